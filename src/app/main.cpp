@@ -1,0 +1,26 @@
+// Entry point: reads the command line and runs the game.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/run.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opts = app::parseOptions(args, error);
+  if (!opts) {
+    std::fprintf(stderr, "papershards: %s\n%s", error.c_str(), app::usageText());
+    return 2;
+  }
+  if (opts->help) {
+    std::fputs(app::usageText(), stdout);
+    return 0;
+  }
+  if (opts->version) {
+    std::printf("Paper Shards %s\n", PAPER_VERSION);
+    return 0;
+  }
+  return app::run(*opts);
+}

@@ -1,0 +1,125 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+namespace {
+bool toDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == '\0';
+}
+bool toLong(const std::string& s, long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+const char* usageText() {
+  return "Usage: papershards [options]\n"
+         "  --scene NAME        start in that scene (Title, Level0 ... Level10)\n"
+         "  --headless          no window, no audio device, no rendering\n"
+         "  --offscreen         render without a display\n"
+         "  --fixed-dt S        fixed frame time in seconds (headless default 1/60)\n"
+         "  --frames N          stop after N frames\n"
+         "  --autoplay          play the scene's walkthrough; exit 0 only if the level ends\n"
+         "  --record            with --autoplay: write the level's recorded solution\n"
+         "  --demo              play the levels by themselves (what `make play` runs headless)\n"
+         "  --screenshot FILE   write a PNG of the last frame\n"
+         "  --data-dir DIR      preferences and snapshots here\n"
+         "  --lang en|ru        language instead of the system's\n"
+         "  --fullscreen        start in fullscreen\n"
+         "  --window WxH        window size in points\n"
+         "  --check-content     load and validate all content, report, exit non-zero on faults\n"
+         "  --help, --version\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--scene") {
+      auto v = value("a scene name");
+      if (!v) return std::nullopt;
+      o.scene = *v;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--offscreen") {
+      o.offscreen = true;
+    } else if (a == "--fixed-dt") {
+      auto v = value("a number of seconds");
+      if (!v) return std::nullopt;
+      if (!toDouble(*v, o.fixedDt) || !(o.fixedDt > 0) || o.fixedDt > 1) {
+        error = "--fixed-dt needs a number of seconds above 0 and at most 1, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--frames") {
+      auto v = value("a number of frames");
+      if (!v) return std::nullopt;
+      if (!toLong(*v, o.frames) || o.frames < 0) {
+        error = "--frames needs a whole number of frames, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--record") {
+      o.record = true;
+    } else if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--window") {
+      auto v = value("a size like 1280x720");
+      if (!v) return std::nullopt;
+      auto x = v->find('x');
+      long w = 0, h = 0;
+      if (x == std::string::npos || !toLong(v->substr(0, x), w) || !toLong(v->substr(x + 1), h) ||
+          w < 64 || h < 64 || w > 16384 || h > 16384) {
+        error = "--window needs a size like 1280x720, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.windowW = static_cast<int>(w);
+      o.windowH = static_cast<int>(h);
+    } else if (a == "--screenshot") {
+      auto v = value("a file name");
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--data-dir") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--lang") {
+      auto v = value("en or ru");
+      if (!v) return std::nullopt;
+      if (*v != "en" && *v != "ru") {
+        error = "--lang needs en or ru, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.lang = *v;
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.record && !o.autoplay) {
+    error = "--record works only with --autoplay";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+// The command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::string scene;  // empty: the menu
+  bool headless = false;
+  bool offscreen = false;
+  double fixedDt = 0;  // 0: default (1/60 headless, measured otherwise)
+  long frames = -1;    // < 0: no limit
+  bool autoplay = false;
+  bool record = false;
+  bool demo = false;
+  bool fullscreen = false;
+  int windowW = 0, windowH = 0;
+  std::string screenshot;
+  std::string dataDir;
+  std::string lang;
+  bool checkContent = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; on a wrong option returns nullopt and sets `error` to a message for the user.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usageText();
+
+}  // namespace app
