@@ -1,0 +1,50 @@
+#pragma once
+// Triangle meshes: vertices, triangles, vertex colours, normals and bounds, with generators for
+// the primitives content files use.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+
+namespace eng {
+
+struct Bounds {
+  Vec3 min{0.f}, max{0.f};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 size() const { return max - min; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+  void encapsulate(const Vec3& p);
+  void encapsulate(const Bounds& b);
+  bool contains(const Vec3& p) const;
+  bool intersects(const Bounds& b) const;
+};
+
+struct Mesh {
+  std::string name;
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;    // per vertex; computed when empty
+  std::vector<Color> colors;    // per vertex; empty means white
+  std::vector<Vec2> uvs;        // per vertex; may be empty
+  std::vector<uint32_t> triangles;  // 3 indices a triangle
+  Bounds bounds;
+  uint64_t version = 0;  // bumped by changed(); renderers re-upload on change
+
+  void recalculateBounds();
+  void recalculateNormals();  // flat by shared vertex, area weighted
+  // Call after editing vertices, colours or triangles.
+  void changed();
+
+  // Unit primitives centred on the origin unless stated.
+  static std::shared_ptr<Mesh> box(Vec3 size = Vec3(1.f));
+  static std::shared_ptr<Mesh> plane(Vec2 size = Vec2(10.f), int cells = 1);  // xz, facing +y
+  static std::shared_ptr<Mesh> quad(Vec2 size = Vec2(1.f));                   // xy, facing -z
+  static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 2.f, int sides = 24);
+  static std::shared_ptr<Mesh> cone(float radius = 0.5f, float height = 1.f, int sides = 24);
+  static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int rings = 12, int sectors = 24);
+  // Explicit lists; validates indices (throws std::invalid_argument naming the bad index).
+  static std::shared_ptr<Mesh> fromLists(std::vector<Vec3> vertices, std::vector<uint32_t> tris,
+                                         std::vector<Color> colors = {});
+};
+
+}  // namespace eng

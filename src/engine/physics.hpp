@@ -1,0 +1,69 @@
+#pragma once
+// Colliders and ray casts. A ray hits enabled colliders on active nodes whose layer is in the
+// mask, within the distance limit; hits are sorted by distance. Mesh colliders are two-sided, so
+// a sheet of paper is hit from either face.
+#include <memory>
+#include <vector>
+
+#include "engine/camera.hpp"
+#include "engine/component.hpp"
+#include "engine/mesh.hpp"
+
+namespace eng {
+
+class Collider;
+
+struct RaycastHit {
+  Vec3 point{0.f};
+  Vec3 normal{0.f};  // faces the ray's origin
+  float distance = 0;
+  Collider* collider = nullptr;
+  Node* node() const;
+};
+
+class Collider : public Component {
+ public:
+  Bounds worldBounds() const;
+  // Nearest hit along the ray within maxDistance, in world space.
+  virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+  virtual Bounds localBounds() const = 0;
+  bool isTrigger = false;  // still hit by ray casts; kept for content compatibility
+};
+
+class BoxCollider : public ComponentT<BoxCollider, Collider> {
+ public:
+  Vec3 center{0.f};
+  Vec3 size{1.f};
+  bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+  Bounds localBounds() const override;
+};
+
+class SphereCollider : public ComponentT<SphereCollider, Collider> {
+ public:
+  Vec3 center{0.f};
+  float radius = 0.5f;
+  bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+  Bounds localBounds() const override;
+};
+
+class MeshCollider : public ComponentT<MeshCollider, Collider> {
+ public:
+  std::shared_ptr<Mesh> mesh;  // null: the node's MeshFilter mesh
+  bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+  Bounds localBounds() const override;
+ private:
+  const Mesh* meshOrFilter() const;
+};
+
+inline constexpr uint32_t kAllLayers = 0xffffffffu;
+inline constexpr float kInfinity = 1e30f;
+
+// Ray casts over a world's colliders.
+namespace physics {
+bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+             uint32_t layerMask = kAllLayers);
+std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance = kInfinity,
+                                   uint32_t layerMask = kAllLayers);
+}  // namespace physics
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+#pragma once
+// What the renderer draws: mesh renderers with materials, lights and the scene's render settings
+// (fog, ambient light, sky). Data only; the GL backend reads it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/component.hpp"
+#include "engine/mesh.hpp"
+
+namespace eng {
+
+struct Material {
+  std::string name = "Default";
+  Color color{1.f};
+  bool transparent = false;   // blended after opaque geometry, no depth write
+  bool unlit = false;         // ignores lights (beams, overlays, sky)
+  bool doubleSided = false;
+  std::string texture;        // resource path of a sprite, or empty
+  std::map<std::string, float> floats;  // shader parameters by name, e.g. "_Rotation"
+  float getFloat(const std::string& n, float def = 0.f) const;
+  void setFloat(const std::string& n, float v) { floats[n] = v; }
+};
+
+class MeshFilter : public ComponentT<MeshFilter> {
+ public:
+  std::shared_ptr<Mesh> mesh;
+};
+
+class MeshRenderer : public ComponentT<MeshRenderer> {
+ public:
+  // Shared until written: material() gives this renderer its own copy first.
+  std::shared_ptr<Material> sharedMaterial = std::make_shared<Material>();
+  Material& material();
+  bool visible = true;  // false: culled this frame (set by the renderer)
+  bool castShadows = false;
+  Bounds worldBounds() const;
+ private:
+  bool ownMaterial_ = false;
+};
+
+class Light : public ComponentT<Light> {
+ public:
+  enum class Kind { Directional, Point };
+  Kind kind = Kind::Directional;
+  Color color{1.f};
+  float intensity = 1.f;
+  float range = 10.f;
+};
+
+// One per world (a service): fog, ambient light and the sky.
+struct RenderSettings {
+  explicit RenderSettings(class World&) {}
+  bool fog = false;
+  Color fogColor{0.6f, 0.7f, 0.8f, 1.f};
+  float fogStart = 10.f, fogEnd = 60.f;
+  Color ambient{0.35f, 0.35f, 0.4f, 1.f};
+  // Procedural sky; its "_Rotation" float turns it around y (degrees).
+  std::shared_ptr<Material> skybox;
+  Color clearColor{0.2f, 0.25f, 0.3f, 1.f};
+};
+
+}  // namespace eng
