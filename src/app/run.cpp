@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include "app/platform.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
@@ -7,11 +8,25 @@ namespace app {
 
 int run(const Options& o) {
   eng::World world;
-  world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+  std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
+  std::string error;
+  if (!platform->init(world, error)) {
+    eng::logError(error);
+    return 1;
+  }
+  if (o.headless || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
-  long frames = o.frames >= 0 ? o.frames : 600;
-  for (long i = 0; i < frames && !world.quitRequested(); ++i) world.tick(0);
+  long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
+  for (long i = 0; frames < 0 || i < frames; ++i) {
+    if (!platform->pumpEvents(world) || world.quitRequested()) break;
+    world.tick(platform->frameSeconds());
+    platform->present(world);
+  }
+  if (!o.screenshot.empty() && !platform->screenshot(o.screenshot, error)) {
+    eng::logError(error);
+    return 1;
+  }
   return world.exitCode();
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// What the frame loop needs from the machine it runs on: events, presenting a frame, time.
+// Headless runs use the null platform; windowed and offscreen runs the SDL one.
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+
+namespace eng {
+class World;
+}
+
+namespace app {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Prepares the world for this platform (screen size, render hook, audio device).
+  virtual bool init(eng::World& w, std::string& error) = 0;
+  // Feeds window and input events into the world; false once the user closed the game.
+  virtual bool pumpEvents(eng::World& w) = 0;
+  // Shows the frame the world rendered in its render phase.
+  virtual void present(eng::World& w) = 0;
+  // Writes the last frame as PNG; false with a message when it cannot.
+  virtual bool screenshot(const std::string& path, std::string& error) = 0;
+  // Seconds since the previous call (the frame time of a variable-step run).
+  virtual double frameSeconds() = 0;
+};
+
+std::unique_ptr<Platform> makeNullPlatform();
+// Window (or offscreen) with OpenGL and the SDL audio device.
+std::unique_ptr<Platform> makeSdlPlatform(const Options& o);
+
+}  // namespace app
