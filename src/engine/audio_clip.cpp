@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 
 namespace eng {
 
@@ -42,30 +43,32 @@ std::string formatName(uint16_t tag) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::fromInt16(std::string name, int sampleRate, int channels,
-                                                std::vector<int16_t> samples, std::string* error) {
+template <class T>
+std::shared_ptr<AudioClip> AudioClip::make(std::string name, int sampleRate, int channels, std::vector<T> samples,
+                                           std::string* error) {
   if (!checkShape(sampleRate, channels, samples.size(), error)) return nullptr;
   std::shared_ptr<AudioClip> c(new AudioClip());
   c->name_ = std::move(name);
   c->rate_ = sampleRate;
   c->channels_ = channels;
-  c->format_ = SampleFormat::Int16;
   c->frames_ = samples.size() / static_cast<size_t>(channels);
-  c->i16_ = std::move(samples);
+  if constexpr (std::is_same_v<T, int16_t>) {
+    c->format_ = SampleFormat::Int16;
+    c->i16_ = std::move(samples);
+  } else {
+    c->format_ = SampleFormat::Float32;
+    c->f32_ = std::move(samples);
+  }
   return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::fromInt16(std::string name, int sampleRate, int channels,
+                                                std::vector<int16_t> samples, std::string* error) {
+  return make(std::move(name), sampleRate, channels, std::move(samples), error);
+}
 std::shared_ptr<AudioClip> AudioClip::fromFloat(std::string name, int sampleRate, int channels,
                                                 std::vector<float> samples, std::string* error) {
-  if (!checkShape(sampleRate, channels, samples.size(), error)) return nullptr;
-  std::shared_ptr<AudioClip> c(new AudioClip());
-  c->name_ = std::move(name);
-  c->rate_ = sampleRate;
-  c->channels_ = channels;
-  c->format_ = SampleFormat::Float32;
-  c->frames_ = samples.size() / static_cast<size_t>(channels);
-  c->f32_ = std::move(samples);
-  return c;
+  return make(std::move(name), sampleRate, channels, std::move(samples), error);
 }
 
 std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name, std::string& error) {

@@ -36,6 +36,9 @@ class AudioClip {
 
  private:
   AudioClip() = default;
+  template <class T>
+  static std::shared_ptr<AudioClip> make(std::string name, int sampleRate, int channels, std::vector<T> samples,
+                                         std::string* error);
   std::string name_;
   int rate_ = 0;
   int channels_ = 1;

@@ -61,13 +61,10 @@ int Mixer::reserve() {
   return -1;
 }
 void Mixer::release(int ch) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) *c = Channel{};
+  edit(ch, [](Channel& c) { c = Channel{}; });
 }
 bool Mixer::reserved(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c && c->reserved;
+  return read(ch, false, [](const Channel& c) { return c.reserved; });
 }
 
 int Mixer::play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop) {
@@ -100,82 +97,62 @@ void Mixer::setClip(int ch, std::shared_ptr<const AudioClip> clip) {
   }
 }
 std::shared_ptr<const AudioClip> Mixer::clip(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c ? c->clip : nullptr;
+  return read(ch, std::shared_ptr<const AudioClip>(), [](const Channel& c) { return c.clip; });
 }
 void Mixer::setVolume(int ch, float v) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) c->volume = clampFinite(v, 0.f, 1.f, c->volume);
+  edit(ch, [v](Channel& c) { c.volume = clampFinite(v, 0.f, 1.f, c.volume); });
 }
 float Mixer::volume(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c ? c->volume : 0.f;
+  return read(ch, 0.f, [](const Channel& c) { return c.volume; });
 }
 void Mixer::setPitch(int ch, float p) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) c->pitch = clampFinite(p, 0.f, kMaxPitch, c->pitch);
+  edit(ch, [p](Channel& c) { c.pitch = clampFinite(p, 0.f, kMaxPitch, c.pitch); });
 }
 float Mixer::pitch(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c ? c->pitch : 1.f;
+  return read(ch, 1.f, [](const Channel& c) { return c.pitch; });
 }
 void Mixer::setLoop(int ch, bool on) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) c->loop = on;
+  edit(ch, [on](Channel& c) { c.loop = on; });
 }
 bool Mixer::loop(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c && c->loop;
+  return read(ch, false, [](const Channel& c) { return c.loop; });
 }
 void Mixer::play(int ch) {
-  std::lock_guard lk(m_);
-  Channel* c = at(ch);
-  if (!c || !c->clip || c->clip->frames() == 0) return;
-  c->pos = 0;
-  c->playing = true;
-  c->paused = false;
+  edit(ch, [](Channel& c) {
+    if (!c.clip || c.clip->frames() == 0) return;
+    c.pos = 0;
+    c.playing = true;
+    c.paused = false;
+  });
 }
 void Mixer::stop(int ch) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) {
-    c->playing = c->paused = false;
-    c->pos = 0;
-  }
+  edit(ch, [](Channel& c) {
+    c.playing = c.paused = false;
+    c.pos = 0;
+  });
 }
 void Mixer::pause(int ch) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch); c && c->playing) c->paused = true;
+  edit(ch, [](Channel& c) { c.paused = c.playing; });
 }
 void Mixer::unpause(int ch) {
-  std::lock_guard lk(m_);
-  if (Channel* c = at(ch)) c->paused = false;
+  edit(ch, [](Channel& c) { c.paused = false; });
 }
 bool Mixer::isPlaying(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c && c->playing && !c->paused;
+  return read(ch, false, [](const Channel& c) { return c.playing && !c.paused; });
 }
 bool Mixer::isPaused(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c && c->playing && c->paused;
+  return read(ch, false, [](const Channel& c) { return c.playing && c.paused; });
 }
 double Mixer::time(int ch) const {
-  std::lock_guard lk(m_);
-  const Channel* c = at(ch);
-  return c && c->clip ? c->pos / c->clip->sampleRate() : 0.0;
+  return read(ch, 0.0, [](const Channel& c) { return c.clip ? c.pos / c.clip->sampleRate() : 0.0; });
 }
 void Mixer::setTime(int ch, double seconds) {
-  std::lock_guard lk(m_);
-  Channel* c = at(ch);
-  if (!c || !c->clip || !std::isfinite(seconds)) return;
-  double f = std::max(seconds, 0.0) * c->clip->sampleRate();
-  double n = static_cast<double>(c->clip->frames());
-  c->pos = c->loop ? std::fmod(f, n) : std::min(f, std::nextafter(n, 0.0));
+  edit(ch, [seconds](Channel& c) {
+    if (!c.clip || !std::isfinite(seconds)) return;
+    double f = std::max(seconds, 0.0) * c.clip->sampleRate();
+    double n = static_cast<double>(c.clip->frames());
+    c.pos = c.loop ? std::fmod(f, n) : std::min(f, std::nextafter(n, 0.0));
+  });
 }
 
 double Mixer::step(const Channel& c) const {

@@ -73,6 +73,18 @@ class Mixer {
   };
   Channel* at(int ch);
   const Channel* at(int ch) const;
+  // Locked access to one channel; unknown channels are ignored or read as `fallback`.
+  template <class F>
+  void edit(int ch, F&& f) {
+    std::lock_guard lk(m_);
+    if (Channel* c = at(ch)) f(*c);
+  }
+  template <class T, class F>
+  T read(int ch, T fallback, F&& f) const {
+    std::lock_guard lk(m_);
+    const Channel* c = at(ch);
+    return c ? f(*c) : fallback;
+  }
   // Clip frames per device frame.
   double step(const Channel& c) const;
   // Moves c on by `frames` clip frames; false when a one-shot ran out.

@@ -86,12 +86,15 @@ Buffer button(Rng& r) {
   return finish(b, 0.05);
 }
 
-Buffer click(Rng& r) {
-  Buffer b(R, 0.09);
-  noiseHit(b, r, 0, 0.03, 3200, 3, 1.0, 0.004);
-  glide(b, 0, 0.05, 1800, 1500, 0.3, 0.01);
-  return finish(b, 0.05);
+// A small click: a band of noise over a short tone gliding from hz0 to hz1.
+Buffer tick(Rng& r, double len, double noiseHz, double hz0, double hz1, double room, double peak) {
+  Buffer b(R, len);
+  noiseHit(b, r, 0, 0.03, noiseHz, 3, 1.0, len * 0.05);
+  glide(b, 0, len * 0.6, hz0, hz1, 0.3, len * 0.12);
+  return finish(b, room, peak);
 }
+
+Buffer click(Rng& r) { return tick(r, 0.09, 3200, 1800, 1500, 0.05, 0.7); }
 
 Buffer drag(Rng& r) {
   Buffer b(R, 0.6);
@@ -205,12 +208,7 @@ Buffer pour(Rng& r) {
   return finish(b, 0.15, 0.55);
 }
 
-Buffer set(Rng& r) {
-  Buffer b(R, 0.07);
-  noiseHit(b, r, 0, 0.02, 2400, 2, 0.6, 0.003);
-  glide(b, 0, 0.05, 1200, 900, 0.4, 0.008);
-  return finish(b, 0.0, 0.5);
-}
+Buffer set(Rng& r) { return tick(r, 0.07, 2400, 1200, 900, 0.0, 0.5); }
 
 Buffer stinger(Rng&, const std::vector<int>& notes, double gap, double len) {
   Buffer b(R, len);
@@ -250,12 +248,7 @@ Buffer switchFx(Rng& r) {
   return finish(b, 0.2);
 }
 
-Buffer unclick(Rng& r) {
-  Buffer b(R, 0.1);
-  noiseHit(b, r, 0, 0.03, 1900, 3, 1.0, 0.005);
-  glide(b, 0, 0.06, 1000, 1300, 0.3, 0.012);
-  return finish(b, 0.05);
-}
+Buffer unclick(Rng& r) { return tick(r, 0.1, 1900, 1000, 1300, 0.05, 0.7); }
 
 Buffer unlock(Rng& r) {
   Buffer b(R, 0.7);
