@@ -24,10 +24,11 @@ ClipKey readKey(const Json& j, ClipProperty prop) {
   expectObject(j);
   rejectUnknownFields(j, {"time", "value"});
   ClipKey k;
-  withinField("time", [&] { k.time = readFloat(requireField(j, "time")); });
+  const Json& tj = requireField(j, "time");
+  withinField("time", [&] { k.time = readFloat(tj); });
   if (!std::isfinite(k.time) || k.time < 0) throw FieldError("time " + numberText(k.time) + " is negative");
+  const Json& v = requireField(j, "value");
   withinField("value", [&] {
-    const Json& v = requireField(j, "value");
     switch (prop) {
       case ClipProperty::Position:
       case ClipProperty::Scale: k.vec = readVec3(v); break;
@@ -45,13 +46,9 @@ ClipCurve readCurve(const Json& j) {
   expectObject(j);
   rejectUnknownFields(j, {"path", "property", "keys"});
   ClipCurve c;
-  if (j.contains("path"))
-    withinField("path", [&] {
-      if (!j["path"].is_string()) throw FieldError("expected a string, got " + jsonTypeName(j["path"]));
-      c.path = j["path"].get<std::string>();
-    });
+  c.path = readStringField(j, "path", "");
+  const Json& p = requireField(j, "property");
   withinField("property", [&] {
-    const Json& p = requireField(j, "property");
     std::string s = p.is_string() ? p.get<std::string>() : p.dump();
     if (s == "position") c.property = ClipProperty::Position;
     else if (s == "rotation") c.property = ClipProperty::Rotation;
@@ -139,8 +136,8 @@ std::shared_ptr<const AnimationClip> AnimationClip::fromJson(const Json& j) {
   if (!j.is_object()) throw FieldError("expected a clip object, got " + jsonTypeName(j));
   rejectUnknownFields(j, {"name", "length", "loop", "curves"});
   auto clip = std::make_shared<AnimationClip>();
+  const Json& n = requireField(j, "name");
   withinField("name", [&] {
-    const Json& n = requireField(j, "name");
     if (!n.is_string() || n.get<std::string>().empty())
       throw FieldError("expected a non-empty string, got " + n.dump());
     clip->name = n.get<std::string>();

@@ -6,6 +6,14 @@
 
 namespace eng {
 
+std::string joinFieldPath(const std::string& where, const std::string& message) {
+  size_t colon = message.find(": ");
+  bool inner = colon != std::string::npos && colon > 0 &&
+               message.find(' ') > colon && message.find('"') > colon;
+  if (!inner) return where + ": " + message;
+  return where + (message[0] == '[' ? "" : ".") + message;
+}
+
 const Json& requireField(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end()) throw FieldError(std::string("missing \"") + key + "\"");

@@ -7,13 +7,16 @@
 
 namespace eng {
 
-// Runs f, prefixing any FieldError with where it happened ("curves[2]: ...").
+// "curves[2]" + "keys[1]: time ..." gives "curves[2].keys[1]: time ...".
+std::string joinFieldPath(const std::string& where, const std::string& message);
+
+// Runs f, prefixing any FieldError with where it happened.
 template <class F>
 void withinField(const std::string& where, F&& f) {
   try {
     f();
   } catch (const FieldError& e) {
-    throw FieldError(where + ": " + e.what());
+    throw FieldError(joinFieldPath(where, e.what()));
   }
 }
 

@@ -51,8 +51,8 @@ TimelineTrack readTimelineTrack(const Json& j) {
   expectObject(j);
   TimelineTrack t;
   t.data = j;
+  const Json& v = requireField(j, "type");
   withinField("type", [&] {
-    const Json& v = requireField(j, "type");
     if (!v.is_string()) throw FieldError("expected a string, got " + jsonTypeName(v));
     t.type = v.get<std::string>();
   });
@@ -85,8 +85,8 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::fromJson(const Json& j) {
   rejectUnknownFields(j, {"name", "duration", "loop", "tracks"});
   auto a = std::make_shared<TimelineAsset>();
   a->source = j;
+  const Json& n = requireField(j, "name");
   withinField("name", [&] {
-    const Json& n = requireField(j, "name");
     if (!n.is_string() || n.get<std::string>().empty())
       throw FieldError("expected a non-empty string, got " + n.dump());
     a->name = n.get<std::string>();
