@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content_error_cases.hpp"
 #include "engine/animation.hpp"
 #include "engine/world.hpp"
 
@@ -68,10 +69,7 @@ TEST(AnimationClipTest, CurvesInterpolateAndHoldTheirEnds) {
 }
 
 TEST(AnimationClipTest, JsonErrorsNameTheCurveAndKey) {
-  struct Case {
-    const char* json;
-    const char* message;
-  } cases[] = {
+  expectContentErrors({
       {R"({"name": "c", "curves": [{"property": "position", "keys": [{"time": 0, "value": [0,0,0]}]},
          {"property": "scale", "keys": [{"time": 0, "value": [1,1,1]}]},
          {"property": "position", "keys": [{"time": 0.8, "value": [0,0,0]}, {"time": 0.5, "value": [1,0,0]}]}]})",
@@ -89,15 +87,7 @@ TEST(AnimationClipTest, JsonErrorsNameTheCurveAndKey) {
       {R"({"name": "c", "length": -1})", "length: -1 is negative"},
       {R"({"name": "c", "lenght": 2})", "unknown field \"lenght\""},
       {R"([1, 2])", "expected a clip object, got an array"},
-  };
-  for (auto& c : cases) {
-    try {
-      AnimationClip::fromJson(Json::parse(c.json));
-      ADD_FAILURE() << "accepted: " << c.json;
-    } catch (const FieldError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
-  }
+  }, [](const Json& j) { AnimationClip::fromJson(j); });
 }
 
 TEST_F(AnimFixture, PathsNameDescendantsAndUnknownPathsAreSkipped) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "content_error_cases.hpp"
 #include "engine/animation_clip.hpp"
 #include "engine/log.hpp"
 #include "engine/timeline_player.hpp"
@@ -260,10 +261,7 @@ TEST_F(BindingFixture, UnknownBindingIsReportedAndTheRestPlays) {
 }
 
 TEST(TimelineContentTest, JsonErrorsNameTheTrackAndClip) {
-  struct Case {
-    const char* json;
-    const char* message;
-  } cases[] = {
+  expectContentErrors({
       {R"({"name": "t", "tracks": [{"type": "Subtitles"}]})", "tracks[0].type: unknown track type 'Subtitles'"},
       {R"({"name": "t", "tracks": [{"type": "LogTrack", "clips": [{"duration": 1, "text": "a"}]}]})",
        "tracks[0].clips[0]: missing \"start\""},
@@ -282,19 +280,11 @@ TEST(TimelineContentTest, JsonErrorsNameTheTrackAndClip) {
        "tracks[0].after: expected one of leave, active, inactive, revert"},
       {R"({"name": "t", "loop": true})", "loop: a looping timeline needs a duration above 0"},
       {R"({"tracks": []})", "missing \"name\""},
-  };
-  for (auto& c : cases) {
-    try {
-      TimelineAsset::fromJson(Json::parse(c.json));
-      ADD_FAILURE() << "accepted: " << c.json;
-    } catch (const FieldError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
-  }
+  }, [](const Json& j) { TimelineAsset::fromJson(j); });
 }
 
 TEST(TimelineContentTest, PlayerFieldsReadLibraryTimelinesAndAPlayerWithoutOneStillStops) {
-  loadTimelineFile(Json::parse(R"({"name": "csIntro", "duration": 0.5})"));
+  TimelineLibrary::instance().load(Json::parse(R"({"name": "csIntro", "duration": 0.5})"));
   const TypeInfo* info = TypeRegistry::instance().find("TimelinePlayer");
   ASSERT_NE(info, nullptr);
   auto comp = info->create();

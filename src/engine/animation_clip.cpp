@@ -194,19 +194,4 @@ Json AnimationClip::toJson() const {
   return j;
 }
 
-ClipPtr loadClipFile(const Json& j) {
-  auto clip = AnimationClip::fromJson(j);
-  ClipLibrary::instance().add(clip);
-  return clip;
-}
-
-ClipPtr readClip(const Json& j) {
-  if (j.is_string()) {
-    auto c = ClipLibrary::instance().find(j.get<std::string>());
-    if (!c) throw FieldError("no animation clip named '" + j.get<std::string>() + "'");
-    return c;
-  }
-  return AnimationClip::fromJson(j);
-}
-
 }  // namespace eng

@@ -57,21 +57,9 @@ Node* findByPath(Node& root, const std::string& path);
 using ClipPtr = std::shared_ptr<const AnimationClip>;
 using ClipLibrary = AssetLibrary<AnimationClip>;
 
-// Parses one clip file's JSON and keeps the clip in the library under its name.
-ClipPtr loadClipFile(const Json& j);
-
-// A clip in content: an inline clip object, or the name of a library clip.
-ClipPtr readClip(const Json& j);
-
+inline constexpr char kClipWhat[] = "animation clip";
+// An inline clip object, or the name of a library clip.
 template <>
-struct Codec<ClipPtr> {
-  static void read(ClipPtr& out, const Json& j, Node*, RefResolver*) { out = readClip(j); }
-  // A library clip is written by its name.
-  static Json write(const ClipPtr& c) {
-    if (!c) return Json();
-    return ClipLibrary::instance().find(c->name) == c ? Json(c->name) : c->toJson();
-  }
-  static void remap(ClipPtr&, const RefRemap&) {}
-};
+struct Codec<ClipPtr> : AssetCodec<AnimationClip, kClipWhat> {};
 
 }  // namespace eng

@@ -107,19 +107,4 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::fromJson(const Json& j) {
   return a;
 }
 
-TimelinePtr loadTimelineFile(const Json& j) {
-  auto t = TimelineAsset::fromJson(j);
-  TimelineLibrary::instance().add(t);
-  return t;
-}
-
-TimelinePtr readTimeline(const Json& j) {
-  if (j.is_string()) {
-    auto t = TimelineLibrary::instance().find(j.get<std::string>());
-    if (!t) throw FieldError("no timeline named '" + j.get<std::string>() + "'");
-    return t;
-  }
-  return TimelineAsset::fromJson(j);
-}
-
 }  // namespace eng

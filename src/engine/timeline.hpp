@@ -117,6 +117,7 @@ class TimelineAsset {
   bool loop = false;
   std::vector<TimelineTrack> tracks;
   Json source;  // as read, for writing back
+  Json toJson() const { return source; }
 
   // Throws FieldError naming the place, e.g. "tracks[1].clips[0]: missing \"start\"".
   static std::shared_ptr<const TimelineAsset> fromJson(const Json& j);
@@ -125,20 +126,9 @@ class TimelineAsset {
 using TimelinePtr = std::shared_ptr<const TimelineAsset>;
 using TimelineLibrary = AssetLibrary<TimelineAsset>;
 
-// Parses one timeline file's JSON and keeps it in the library under its name.
-TimelinePtr loadTimelineFile(const Json& j);
-// A timeline in content: an inline timeline object, or the name of a library timeline.
-TimelinePtr readTimeline(const Json& j);
-
+inline constexpr char kTimelineWhat[] = "timeline";
+// An inline timeline object, or the name of a library timeline.
 template <>
-struct Codec<TimelinePtr> {
-  static void read(TimelinePtr& out, const Json& j, Node*, RefResolver*) { out = readTimeline(j); }
-  // A library timeline is written by its name.
-  static Json write(const TimelinePtr& t) {
-    if (!t) return Json();
-    return TimelineLibrary::instance().find(t->name) == t ? Json(t->name) : t->source;
-  }
-  static void remap(TimelinePtr&, const RefRemap&) {}
-};
+struct Codec<TimelinePtr> : AssetCodec<TimelineAsset, kTimelineWhat> {};
 
 }  // namespace eng

@@ -129,70 +129,61 @@ void TimelinePlayer::notifyStopped() {
     if (!l.owner || l.owner->obj) l.fn(*this);
 }
 
+template <class F>
+bool TimelinePlayer::eachClip(F&& f) {
+  for (size_t i = 0; i < playbacks_.size(); ++i) {
+    TrackPlayback* p = playbacks_[i].get();
+    if (!p) continue;
+    const auto& clips = runAsset_->tracks[i].clips;
+    for (size_t k = 0; k < clips.size(); ++k)
+      if (!f(*p, clips[k], active_[i][k])) return false;
+  }
+  return true;
+}
+
 bool TimelinePlayer::evaluate(double from, double to, bool initial, bool finishing) {
   time_ = to;
   if (!runAsset_) return true;
   const uint64_t run = run_;
+  auto alive = [&] { return run_ == run; };
   const bool forward = to >= from;
-  const auto& tracks = runAsset_->tracks;
   auto runningAt = [&](const TimelineClip& c) {
     return !finishing && c.start <= to && to < c.end();
   };
   auto localEnd = [&](const TimelineClip& c) { return std::clamp(to - c.start, 0.0, c.duration); };
 
   // Clips that ended, and clips begun and ended within this step.
-  for (size_t i = 0; i < playbacks_.size(); ++i) {
-    TrackPlayback* p = playbacks_[i].get();
-    if (!p) continue;
-    const auto& clips = tracks[i].clips;
-    for (size_t k = 0; k < clips.size(); ++k) {
-      const TimelineClip& c = clips[k];
-      const bool was = active_[i][k];
-      if (runningAt(c)) continue;
-      if (was) {
-        if (forward) p->process(c, localEnd(c));
-        if (run_ != run) return false;
-        active_[i][k] = 0;
-        p->onEnd(c);
-        if (run_ != run) return false;
-        continue;
-      }
-      const bool startedInStep = initial ? (c.start >= from && c.start <= to)
-                                         : (c.start > from && c.start <= to);
-      if (forward && startedInStep && (finishing || c.end() <= to)) {
-        p->onBegin(c);
-        if (run_ != run) return false;
-        p->process(c, localEnd(c));
-        if (run_ != run) return false;
-        p->onEnd(c);
-        if (run_ != run) return false;
-      }
+  bool ok = eachClip([&](TrackPlayback& p, const TimelineClip& c, char& active) {
+    if (runningAt(c)) return true;
+    if (active) {
+      if (forward) p.process(c, localEnd(c));
+      if (!alive()) return false;
+      active = 0;
+      p.onEnd(c);
+      return alive();
     }
-  }
+    const bool startedInStep = initial ? (c.start >= from && c.start <= to)
+                                       : (c.start > from && c.start <= to);
+    if (!forward || !startedInStep || (!finishing && c.end() > to)) return true;
+    p.onBegin(c);
+    if (!alive()) return false;
+    p.process(c, localEnd(c));
+    if (!alive()) return false;
+    p.onEnd(c);
+    return alive();
+  });
   // Clips that began.
-  for (size_t i = 0; i < playbacks_.size(); ++i) {
-    TrackPlayback* p = playbacks_[i].get();
-    if (!p) continue;
-    const auto& clips = tracks[i].clips;
-    for (size_t k = 0; k < clips.size(); ++k)
-      if (!active_[i][k] && runningAt(clips[k])) {
-        active_[i][k] = 1;
-        p->onBegin(clips[k]);
-        if (run_ != run) return false;
-      }
-  }
+  ok = ok && eachClip([&](TrackPlayback& p, const TimelineClip& c, char& active) {
+    if (active || !runningAt(c)) return true;
+    active = 1;
+    p.onBegin(c);
+    return alive();
+  });
   // Clips running.
-  for (size_t i = 0; i < playbacks_.size(); ++i) {
-    TrackPlayback* p = playbacks_[i].get();
-    if (!p) continue;
-    const auto& clips = tracks[i].clips;
-    for (size_t k = 0; k < clips.size(); ++k)
-      if (active_[i][k]) {
-        p->process(clips[k], to - clips[k].start);
-        if (run_ != run) return false;
-      }
-  }
-  return true;
+  return ok && eachClip([&](TrackPlayback& p, const TimelineClip& c, char& active) {
+    if (active) p.process(c, to - c.start);
+    return alive();
+  });
 }
 
 void TimelinePlayer::start() {

@@ -60,6 +60,9 @@ class TimelinePlayer : public BehaviourT<TimelinePlayer> {
   // Moves the run from `from` to `to`; `finishing` ends every clip. False when a callback
   // stopped or restarted the run.
   bool evaluate(double from, double to, bool initial, bool finishing);
+  // f(playback, clip, active flag) over the clips of every playing track, until f answers false.
+  template <class F>
+  bool eachClip(F&& f);
   // Ends the run's clips and moves it out of the way; the caller tells the listeners.
   void endRun();
   void notifyStopped();

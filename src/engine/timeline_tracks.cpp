@@ -33,7 +33,7 @@ class AnimationPlayback : public TrackPlayback {
 
 void readAnimationClip(TimelineClip& c) {
   AnimationClipUse use;
-  withinField("clip", [&] { use.clip = readClip(requireField(c.data, "clip")); });
+  withinField("clip", [&] { use.clip = ClipLibrary::instance().read(requireField(c.data, "clip"), kClipWhat); });
   use.speed = readNumberField(c.data, "speed", 1);
   if (use.speed <= 0) throw FieldError("speed: " + numberText(use.speed) + " is not above 0");
   use.offset = readNumberField(c.data, "offset", 0);
