@@ -28,6 +28,8 @@ class LogPlayback : public TrackPlayback {
   }
   void onEnd(const TimelineClip& c) override { g_events.push_back("end " + text(c)); }
   void onStop() override { g_events.push_back("stop " + track().name); }
+  void onPause() override { g_events.push_back("pause"); }
+  void onResume() override { g_events.push_back("resume"); }
 
  private:
   static std::string text(const TimelineClip& c) { return std::any_cast<std::string>(c.value); }
@@ -53,10 +55,10 @@ std::vector<std::string> edges() {
 }
 
 struct TimelineFixture : ::testing::Test {
+  int stopped = 0;  // outlives the world, whose teardown may still report a stop
   World w;
   Node* cs = nullptr;
   TimelinePlayer* player = nullptr;
-  int stopped = 0;
   void SetUp() override {
     g_events.clear();
     auto n = Node::create("csIntro");
@@ -147,17 +149,22 @@ TEST_F(TimelineFixture, PlayDuringARunStartsOverWithoutStopping) {
 }
 
 TEST_F(TimelineFixture, PauseHoldsTimeAndLoopingNeverStops) {
-  load(R"({"name": "t", "loop": true, "duration": 1, "tracks": []})");
+  load(R"({"name": "t", "loop": true, "duration": 1, "tracks": [{"type": "LogTrack", "clips": [
+    {"start": 0.5, "duration": 0.5, "text": "A"}]}]})");
   player->play();
   ticks(1);
   player->pause();
+  player->pause();
   ticks(2);
   EXPECT_DOUBLE_EQ(player->time(), 0.25);
+  EXPECT_TRUE(player->isPlaying());
   player->resume();
   ticks(4);
   EXPECT_DOUBLE_EQ(player->time(), 0.25);
   EXPECT_TRUE(player->isPlaying());
   EXPECT_EQ(stopped, 0);
+  // Every pass of the loop begins and ends its clips.
+  EXPECT_EQ(edges(), (std::vector<std::string>{"pause", "resume", "begin A", "end A"}));
 }
 
 TEST_F(TimelineFixture, ListenerOfAGoneOwnerIsSkippedAndACallbackMayStopTheRun) {
@@ -184,6 +191,17 @@ TEST_F(TimelineFixture, ListenerOfAGoneOwnerIsSkippedAndACallbackMayStopTheRun) 
   EXPECT_EQ(stopped, 2);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "begin late"), 0);
+}
+
+TEST_F(TimelineFixture, TearingTheWorldDownDuringARunIsClean) {
+  auto other = Node::create("Girl");
+  Node* girl = w.adopt(std::move(other));
+  load(R"({"name": "t", "tracks": [{"type": "Activation", "binding": "Girl", "after": "active",
+    "clips": [{"start": 0, "duration": 5}]}]})");
+  player->play();
+  ticks(1);
+  EXPECT_TRUE(girl->activeSelf());
+  // The fixture's world goes away with the run still going; the sanitizers watch.
 }
 
 struct BindingFixture : TimelineFixture {

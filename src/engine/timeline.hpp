@@ -58,6 +58,9 @@ class TrackPlayback {
   virtual void onEnd(const TimelineClip&) {}
   // After the last onEnd of a run, whether it reached its end or was stopped.
   virtual void onStop() {}
+  // The run was paused or resumed; running clips stay running.
+  virtual void onPause() {}
+  virtual void onResume() {}
 
   const TimelineTrack& track() const { return track_; }
   TimelinePlayer& player() const { return player_; }

@@ -76,10 +76,20 @@ void TimelinePlayer::stop() {
 }
 
 void TimelinePlayer::pause() {
-  if (playing_) paused_ = true;
+  if (!playing_ || paused_) return;
+  paused_ = true;
+  const uint64_t run = run_;
+  for (size_t i = 0; i < playbacks_.size() && run_ == run; ++i)
+    if (playbacks_[i]) playbacks_[i]->onPause();
 }
 
-void TimelinePlayer::resume() { paused_ = false; }
+void TimelinePlayer::resume() {
+  if (!playing_ || !paused_) return;
+  paused_ = false;
+  const uint64_t run = run_;
+  for (size_t i = 0; i < playbacks_.size() && run_ == run; ++i)
+    if (playbacks_[i]) playbacks_[i]->onResume();
+}
 
 void TimelinePlayer::setTime(double t) {
   if (!playing_) return;
