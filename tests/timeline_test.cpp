@@ -127,6 +127,17 @@ TEST_F(TimelineFixture, ClipCrossedWithinOneFrameStillBeginsAndEnds) {
                                                 "begin cue", "process cue 0", "end cue"}));
 }
 
+TEST_F(TimelineFixture, SetTimeJumpsLikeAFrame) {
+  load(kTwoTracks);
+  player->play();
+  player->setTime(0.9);  // over C: it begins and ends on the way
+  EXPECT_EQ(edges(), (std::vector<std::string>{"begin A", "end A", "begin C", "end C", "begin B"}));
+  g_events.clear();
+  player->setTime(0.1);  // back: B ends without a last process, A begins again
+  EXPECT_EQ(g_events, (std::vector<std::string>{"end B", "begin A", "process A 0.1"}));
+  EXPECT_EQ(stopped, 0);
+}
+
 TEST_F(TimelineFixture, DisablingAPlayingPlayerStopsIt) {
   load(kTwoTracks);
   player->play();
