@@ -57,9 +57,14 @@ void Global::SoundInit(eng::World& w) {
     return;
   }
   t->name = "Sound";
-  eng::Node* n = w.adopt(std::move(t));
-  Sound = n->get<game::Sound>();
-  if (!Sound) eng::logError("content: the template 'prefabs/Sound' carries no Sound");
+  w.adopt(std::move(t));
+  // A manager left from elsewhere wins; the new copy has then removed itself.
+  for (game::Sound* s : w.findAll<game::Sound>(true))
+    if (!s->node()->pendingDestroy()) {
+      Sound = s;
+      return;
+    }
+  eng::logError("content: the template 'prefabs/Sound' carries no Sound");
 }
 
 void Global::Init(eng::World& w) {
