@@ -94,53 +94,25 @@ DragableSimple* ds(eng::Node* t) { return t ? t->get<DragableSimple>() : nullptr
 }  // namespace
 
 eng::Routine Process::MoveTo(eng::Node* t, eng::Vec3 to, float sec) {
-  Move m;
-  m.t = t;
-  m.to = to;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, Move{{t}, to});
 }
-
 eng::Routine Process::MoveTo2(eng::Node* t, eng::Vec3 to, float sec) {
-  MoveAligned m;
-  m.t = t;
-  m.to = to;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, MoveAligned{{t}, to});
 }
-
 eng::Routine Process::MoveTo3(eng::Node* t, eng::Vec3 to, float sec) {
-  MoveWorld m;
-  m.t = t;
-  m.to = to;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, MoveWorld{{t}, to});
 }
-
 eng::Routine Process::RotateTo(eng::Node* t, float a, float sec) {
-  Turn m;
-  m.d = ds(t);
-  m.a = a;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, Turn{ds(t), a});
 }
-
 eng::Routine Process::RotateTo2(eng::Node* t, eng::Quat q, float sec) {
-  TurnLocal m;
-  m.t = t;
-  m.q = q;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, TurnLocal{{t}, q});
 }
-
 eng::Routine Process::RotateTo3(eng::Node* t, eng::Quat q, float sec) {
-  TurnWorld m;
-  m.t = t;
-  m.q = q;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, TurnWorld{{t}, q});
 }
-
 eng::Routine Process::RotateTo2Up(eng::Node* t, eng::Quat q, float sec, eng::Vec3 up) {
-  TurnLocal m;
-  m.t = t;
-  m.q = q;
-  m.up = up;
-  return runMotion(world(), sec, m);
+  return runMotion(world(), sec, TurnLocal{{t}, q, eng::identityQuat(), up});
 }
 
 // --- immediate operations ---

@@ -48,13 +48,7 @@ eng::Routine Process::Comp(std::string n) {
   co_await eng::endOfFrame();
   // The busy test is made live: a motion started earlier in this frame counts at once.
   while (Global::LevelUI && Global::LevelUI->Busy()) co_await eng::nextFrame();
-  for (auto& t : Tasks)
-    if (t.key == n) {
-      t.value = true;
-      cmp = n;
-      eng::logInfo("task completed: " + n);
-      break;
-    }
+  ForceCompleteTask(n);
 }
 
 void Process::ForceCompleteTask(const std::string& n) {
