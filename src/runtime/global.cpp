@@ -11,6 +11,7 @@
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
@@ -78,9 +79,9 @@ void Global::Init(eng::World& w) {
   Level = ActiveRoot(w, "Level");
   eng::Node* ui = ActiveRoot(w, "CameraUI");
   LevelUI = ui ? ui->get<game::LevelUI>() : nullptr;
-  UI = ui ? ui->findChild("UI") : nullptr;
+  UI = Utils::FindChild(ui, "UI");
   Points = ActiveRoot(w, "Points");
-  eng::Node* inv = ui ? ui->findChild("Inventory") : nullptr;
+  eng::Node* inv = Utils::FindChild(ui, "Inventory");
   Inventory = inv ? inv->get<game::Inventory>() : nullptr;
   Subs = ActiveRoot(w, "Subs");
   Recorder = camNode ? camNode->get<game::Recorder>() : nullptr;

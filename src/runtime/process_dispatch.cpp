@@ -3,6 +3,7 @@
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/process.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
@@ -23,7 +24,7 @@ eng::Routine Process::Interaction(eng::Node* t1, eng::Node* t2) {
 }
 
 eng::Node* Process::BN(const std::string& name) const {
-  return Global::Level ? Global::Level->findChild(name) : nullptr;
+  return Utils::FindChild(Global::Level.get(), name);
 }
 
 PAPER_REGISTER(Process) {}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/math.hpp"
+#include "engine/node.hpp"
 
 namespace game {
 
@@ -15,6 +16,13 @@ class Utils {
   static std::string ClearNums(const std::string& s);
   // fmod(angle, 360), plus 360 for negative angles: 0..360 (a negative multiple gives 360).
   static float NormAngle(float angle);
+  // Depth-first, pre-order, current itself first, inactive nodes included; null when absent.
+  static eng::Node* FindChild(eng::Node* current, const std::string& name) {
+    return current ? current->findChild(name) : nullptr;
+  }
+  static eng::Node* FindChildCon(eng::Node* current, const std::string& part) {
+    return current ? current->findChildContaining(part) : nullptr;
+  }
   // Per component |difference| <= allowed.
   static bool Vec3Approx(const eng::Vec3& a, const eng::Vec3& b, float allowed);
 };
