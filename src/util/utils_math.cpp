@@ -44,7 +44,7 @@ int Utils::CountFloat(float f) {
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   std::string text(buf, r.ptr);
   size_t dot = text.find('.');
-  if (dot == std::string::npos || text.find('e') != std::string::npos)
+  if (dot == std::string::npos)
     throw std::invalid_argument("CountFloat: " + text + " has no decimal fraction");
   return static_cast<int>(text.size() - dot - 1);
 }
