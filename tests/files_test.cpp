@@ -96,3 +96,17 @@ TEST(Files, RemoveReportsWhetherAFileWasThere) {
   EXPECT_TRUE(removeFile(d / "x"));
   EXPECT_FALSE(removeFile(d / "x"));
 }
+
+TEST(Files, KeepAsideNeverOverwritesAnEarlierCopy) {
+  TempDir d;
+  d.write("Level3.json", "one");
+  std::string first = keepAside(d / "Level3.json");
+  d.write("Level3.json", "two");
+  std::string second = keepAside(d / "Level3.json");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(d / "Level3.json.bad-", 0), 0u);
+  EXPECT_EQ(readFile(first).value(), "one");
+  EXPECT_EQ(readFile(second).value(), "two");
+  EXPECT_FALSE(readFile(d / "Level3.json").has_value());
+  EXPECT_THROW(keepAside(d / "Level3.json"), FileError);
+}

@@ -245,6 +245,8 @@ TEST_F(DataFolder, SavedFilesAndMissingOnes) {
   EXPECT_TRUE(Utils::DeleteSaved("Level3"));
   EXPECT_FALSE(Utils::LoadString("Level3").has_value());
   EXPECT_THROW(Utils::SaveString("x", "../escape"), std::invalid_argument);
+  d.write("data/Blocked", "a file where a folder should be");
+  EXPECT_THROW(Utils::SaveJSON(s, "Blocked/track"), FileError);
   EXPECT_FALSE(Utils::LoadString("../escape").has_value());
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/log.hpp"
@@ -124,6 +125,20 @@ bool removeFile(const std::string& path) {
 
 void renameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) fail("rename " + from + " to", to, errno);
+}
+
+std::string keepAside(const std::string& path) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+  std::string base = path + ".bad-" + stamp;
+  std::string aside = base;
+  struct stat st;
+  for (int i = 1; ::lstat(aside.c_str(), &st) == 0; ++i) aside = base + "-" + std::to_string(i);
+  renameFile(path, aside);
+  return aside;
 }
 
 std::string parentPath(const std::string& path) {

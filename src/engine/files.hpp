@@ -36,6 +36,10 @@ bool removeFile(const std::string& path);
 // Renames (same file system); throws FileError.
 void renameFile(const std::string& from, const std::string& to);
 
+// Moves a damaged file out of the way for inspection, as path + ".bad-<UTC time>" (with "-N"
+// added when that name is taken). Returns the new path; throws FileError.
+std::string keepAside(const std::string& path);
+
 // The folder part of a path ("a/b/c.json" -> "a/b"; "c.json" -> "").
 std::string parentPath(const std::string& path);
 // Executable's folder (SDL_GetBasePath, else /proc/self/exe), with a trailing "/".

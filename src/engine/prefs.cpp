@@ -1,6 +1,5 @@
 #include "engine/prefs.hpp"
 
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,15 +14,6 @@ namespace {
 std::unique_ptr<Prefs>& slot() {
   static std::unique_ptr<Prefs> p;
   return p;
-}
-
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
 }
 
 }  // namespace
@@ -69,11 +59,8 @@ void Prefs::load() {
 }
 
 void Prefs::moveAside(const std::string& why) {
-  std::string base = path_ + ".bad-" + utcStamp();
-  std::string aside = base;
-  for (int i = 1; isRegularFile(aside); ++i) aside = base + "-" + std::to_string(i);
   try {
-    renameFile(path_, aside);
+    std::string aside = keepAside(path_);
     logError("preferences " + path_ + " damaged (" + why + "), kept as " + aside);
   } catch (const FileError& e) {
     logError("preferences " + path_ + " damaged (" + why + "), " + e.what());
