@@ -13,7 +13,6 @@
 // the field's path, as in "tasks[3].value: expected a boolean".
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -57,13 +56,14 @@ inline std::string join(const std::string& path, const char* key) {
 }
 
 // The float's shortest decimal text, held as the double of that text, so the JSON writer's
-// shortest double form prints the same digits.
+// shortest double form prints the same digits. from_chars, unlike strtod, ignores the locale.
 inline Json floatToJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, f);
-  *r.ptr = '\0';
-  return std::strtod(buf, nullptr);
+  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  double d = 0;
+  std::from_chars(buf, end, d);
+  return d;
 }
 
 template <class T>
