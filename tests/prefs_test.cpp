@@ -97,13 +97,25 @@ TEST(Prefs, TwoDamagedLoadsInOneSecondKeepBothFiles) {
 
 TEST(Prefs, FailedSaveReportsAndKeepsValues) {
   TempDir d;
-  makeDirs(d / "prefs.json");  // a folder where the file should be
+  d.write("blocked", "a file where the folder should be");
   LogCapture log;
-  Prefs p(d / "prefs.json");
+  Prefs p(d / "blocked/prefs.json");
   p.setInt("a", 3);
   EXPECT_FALSE(p.save());
   EXPECT_EQ(p.getInt("a"), 3);
   EXPECT_TRUE(log.contains("not saved"));
+}
+
+TEST(Prefs, UnreadableFileIsKeptAsideNotReplaced) {
+  TempDir d;
+  d.write("prefs.json/inner", "1");  // a folder where the file should be
+  LogCapture log;
+  Prefs p(d / "prefs.json");
+  p.setInt("a", 3);
+  EXPECT_TRUE(p.save());
+  ASSERT_EQ(badCopies(d).size(), 1u);
+  EXPECT_EQ(readFile(d / (badCopies(d)[0] + "/inner")).value(), "1");
+  EXPECT_TRUE(log.contains("kept as"));
 }
 
 TEST(Prefs, ProcessStoreOpensInTheGivenFolder) {

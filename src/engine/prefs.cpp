@@ -27,7 +27,8 @@ void Prefs::load() {
   try {
     text = readFile(path_);
   } catch (const FileError& e) {
-    logError(std::string("preferences: ") + e.what() + "; starting empty");
+    // Unreadable now may be readable later: keep it from being replaced by the next save.
+    moveAside(e.what());
     return;
   }
   if (!text) return;
