@@ -330,6 +330,10 @@ TEST_F(ScrollTest, RowLayoutFitsTheCards) {
   EXPECT_NEAR(contentLeft(), 440.f - 150.f, 1e-3f);
   scroll->setHorizontalNormalizedPosition(7.f);
   EXPECT_NEAR(contentLeft(), 440.f - 600.f, 1e-3f) << "clamped to the end";
+  // A card added in this frame counts at once.
+  w.instantiate(*canvas->findChild("Level0"), content->node());
+  scroll->setHorizontalNormalizedPosition(1.f);
+  EXPECT_NEAR(contentLeft(), 440.f - 800.f, 1e-3f);
 }
 
 TEST_F(ScrollTest, DragScrollsClampsAndDoesNotClick) {

@@ -33,7 +33,7 @@ Json Codec<ClickBinding>::write(const ClickBinding& b) {
 }
 
 Button::Button(const Button& o)
-    : ComponentT<Button>(o),
+    : ComponentT<Button, UIPart>(o),
       interactable(o.interactable),
       normalColor(o.normalColor),
       pressedColor(o.pressedColor),
@@ -55,8 +55,9 @@ bool Button::isInteractable() const {
   if (!interactable || !enabled() || !node_) return false;
   if (node_->world() && !node_->activeInHierarchy()) return false;
   for (Node* n = node_; n; n = n->parent())
-    for (auto* g : n->getAll<CanvasGroup>())
-      if (g->enabled() && !g->interactable) return false;
+    for (auto& c : n->components())
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+        return false;
   return true;
 }
 
@@ -65,8 +66,10 @@ Graphic* Button::graphic() const {
   return node_ ? node_->get<Image>() : nullptr;
 }
 
-Color Button::tint() const {
-  if (!isInteractable()) return disabledColor;
+Color Button::tint() const { return tintFor(isInteractable()); }
+
+Color Button::tintFor(bool reacts) const {
+  if (!reacts) return disabledColor;
   return pressed_ ? pressedColor : normalColor;
 }
 

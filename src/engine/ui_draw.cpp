@@ -1,5 +1,7 @@
 #include "engine/ui_draw.hpp"
 
+#include <unordered_map>
+
 #include "engine/node.hpp"
 #include "engine/ui_events.hpp"
 
@@ -13,32 +15,33 @@ Rect toScreen(const Canvas& c, const Rect& r) {
   return Rect{lo.x, lo.y, r.w * s, r.h * s};
 }
 
-// The tint of the button whose graphic this is, white when none.
-Color buttonTint(const Node& n, const Graphic& g) {
-  for (const Node* p = &n; p; p = p->parent()) {
-    auto* b = p->get<Button>();
-    if (b && b->enabled() && b->graphic() == &g) return b->tint();
-    if (!p->get<UIRect>()) break;
-  }
-  return Color(1.f);
-}
-
 }  // namespace
 
 std::vector<UIDraw> buildUIDrawList(UIEvents& ui) {
   std::vector<UIDraw> out;
   std::vector<UIElement> els;
+  std::unordered_map<const Graphic*, Color> tints;
   for (Canvas* c : ui.canvases()) {
     els.clear();
     c->layout(&els);
+    // Button tints by the graphic they colour, with the groups' state from the walk.
+    tints.clear();
+    for (const UIElement& e : els) {
+      const Button* b = e.button;
+      if (!b) continue;
+      const Graphic* g = b->targetGraphic.get();
+      if (!g && e.graphic && e.graphic->uiKind == UIPart::Kind::Image) g = e.graphic;
+      if (g) tints[g] = b->tintFor(b->interactable && e.interactable);
+    }
+    out.reserve(out.size() + els.size());
     for (const UIElement& e : els) {
       Graphic* g = e.graphic;
       if (!g) continue;
       UIDraw d;
-      d.image = dynamic_cast<const Image*>(g);
-      d.text = dynamic_cast<const Text*>(g);
-      if (!d.image && !d.text) continue;
-      d.color = g->color * buttonTint(*e.node, *g);
+      if (g->uiKind == UIPart::Kind::Image) d.image = static_cast<const Image*>(g);
+      else d.text = static_cast<const Text*>(g);
+      auto tint = tints.find(g);
+      d.color = tint == tints.end() ? g->color : g->color * tint->second;
       d.color.a *= e.alpha;
       if (d.color.a <= 0.f) continue;
       d.canvas = c;

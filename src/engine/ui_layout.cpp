@@ -30,18 +30,38 @@ struct Parts {
   RectMask* mask = nullptr;
   HorizontalLayout* row = nullptr;
   Graphic* graphic = nullptr;
+  Button* button = nullptr;
 };
 
 Parts partsOf(const Node& n) {
   Parts p;
   for (auto& c : n.components()) {
-    Component* k = c.get();
-    if (!p.rect) p.rect = dynamic_cast<UIRect*>(k);
-    if (!k->enabled()) continue;
-    if (!p.group) p.group = dynamic_cast<CanvasGroup*>(k);
-    if (!p.mask) p.mask = dynamic_cast<RectMask*>(k);
-    if (!p.row) p.row = dynamic_cast<HorizontalLayout*>(k);
-    if (!p.graphic) p.graphic = dynamic_cast<Graphic*>(k);
+    auto* u = dynamic_cast<UIPart*>(c.get());
+    if (!u) continue;
+    if (u->uiKind == UIPart::Kind::Rect) {
+      if (!p.rect) p.rect = static_cast<UIRect*>(u);
+      continue;
+    }
+    if (!u->enabled()) continue;
+    switch (u->uiKind) {
+      case UIPart::Kind::Group:
+        if (!p.group) p.group = static_cast<CanvasGroup*>(u);
+        break;
+      case UIPart::Kind::Mask:
+        if (!p.mask) p.mask = static_cast<RectMask*>(u);
+        break;
+      case UIPart::Kind::Row:
+        if (!p.row) p.row = static_cast<HorizontalLayout*>(u);
+        break;
+      case UIPart::Kind::Image:
+      case UIPart::Kind::Text:
+        if (!p.graphic) p.graphic = static_cast<Graphic*>(u);
+        break;
+      case UIPart::Kind::Button:
+        if (!p.button) p.button = static_cast<Button*>(u);
+        break;
+      default: break;
+    }
   }
   return p;
 }
@@ -119,6 +139,7 @@ struct CanvasLayout {
       e.node = &n;
       e.rect = &r;
       e.graphic = p.graphic;
+      e.button = p.button;
       out->push_back(e);
     }
     if (p.mask) {
@@ -163,13 +184,15 @@ struct CanvasLayout {
       f.size = canvas.size_;
       r.pivot = f.pivot;
       r.sizeDelta = f.size;
+      // Written only when it changed, so the pose version stays put on a still screen.
       float sc = canvas.scale_;
-      n.setPosition(Vec3(canvas.screen_ * 0.5f, 0.f));
-      n.setRotation(identityQuat());
+      if (std::abs(glm::dot(n.rotation(), identityQuat())) < 1.f - 1e-6f) n.setRotation(identityQuat());
       Vec3 ps = n.parent() ? n.parent()->lossyScale() : Vec3(1.f);
       auto div = [](float a, float b) { return b != 0 ? a / b : a; };
       Vec3 want(div(sc, ps.x), div(sc, ps.y), div(sc, ps.z));
       if (n.localScale() != want) n.setLocalScale(want);
+      Vec3 at(canvas.screen_ * 0.5f, 0.f);
+      if (glm::length(n.position() - at) > 1e-4f) n.setPosition(at);
     } else {
       f.size = r.sizeDelta;
       canvas.size_ = f.size;

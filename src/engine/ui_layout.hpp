@@ -21,16 +21,29 @@
 
 namespace eng {
 
+class Button;
 class Graphic;
 class UIRect;
 
 enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
+
+// Base of the UI components the layout walk reads, so it sorts a node's components with one
+// cast each.
+class UIPart : public Component {
+ public:
+  enum class Kind { Rect, Group, Mask, Row, Image, Text, Button };
+  const Kind uiKind;
+
+ protected:
+  explicit UIPart(Kind k) : uiKind(k) {}
+};
 
 // One UI node of a laid-out canvas, in draw order (pre-order, parents before children).
 struct UIElement {
   Node* node = nullptr;
   UIRect* rect = nullptr;
   Graphic* graphic = nullptr;  // the node's enabled Image or Text, if any
+  Button* button = nullptr;    // the node's enabled Button, if any
   float alpha = 1.f;           // product of the panel groups above and on the node
   bool blocksRaycasts = true;  // every group above allows ray casts
   bool interactable = true;    // every group above is interactable
@@ -82,8 +95,9 @@ class Canvas : public ComponentT<Canvas> {
 // The outermost canvas above or on a node, or null.
 Canvas* rootCanvasOf(const Node* n);
 
-class UIRect : public ComponentT<UIRect> {
+class UIRect : public ComponentT<UIRect, UIPart> {
  public:
+  UIRect() : ComponentT(Kind::Rect) {}
   // Fractions of the parent rect; min == max places by a point, min != max stretches.
   Vec2 anchorMin{0.5f}, anchorMax{0.5f};
   Vec2 pivot{0.5f};                 // fraction of this rect
@@ -120,20 +134,25 @@ class UIRect : public ComponentT<UIRect> {
 
 // Panel group: fades and disables a whole subtree. Nested groups multiply alpha and AND the
 // flags. A group at alpha 0 or not blocking ray casts lets the pointer through.
-class CanvasGroup : public ComponentT<CanvasGroup> {
+class CanvasGroup : public ComponentT<CanvasGroup, UIPart> {
  public:
+  CanvasGroup() : ComponentT(Kind::Group) {}
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;
 };
 
 // Children are drawn and hit only inside this rect (scroll viewports).
-class RectMask : public ComponentT<RectMask> {};
+class RectMask : public ComponentT<RectMask, UIPart> {
+ public:
+  RectMask() : ComponentT(Kind::Mask) {}
+};
 
 // Places the active child rects in a row from the left edge, each at its own width, keeping
 // their vertical anchors; optionally sizes this rect's width to the row.
-class HorizontalLayout : public ComponentT<HorizontalLayout> {
+class HorizontalLayout : public ComponentT<HorizontalLayout, UIPart> {
  public:
+  HorizontalLayout() : ComponentT(Kind::Row) {}
   float paddingLeft = 0, paddingRight = 0, spacing = 0;
   bool fitWidth = true;
 };

@@ -35,7 +35,8 @@ bool ScrollRect::ready() {
   UIRect* v = viewRect();
   UIRect* c = content.get();
   if (!v || !c) return false;
-  if (!v->laidOut() || !c->laidOut() || v->canvas() != c->canvas()) relayout(node_);
+  // Cards may have been added or resized since the last layout.
+  relayout(node_);
   return v->laidOut() && c->laidOut() && v->canvas() == c->canvas();
 }
 

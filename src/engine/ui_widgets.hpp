@@ -12,14 +12,16 @@
 namespace eng {
 
 // Something drawn in a rect; a ray cast target unless told otherwise.
-class Graphic : public Component {
+class Graphic : public UIPart {
  public:
+  using UIPart::UIPart;
   Color color{1.f};
   bool raycastTarget = true;
 };
 
 class Image : public ComponentT<Image, Graphic> {
  public:
+  Image() : ComponentT(Kind::Image) {}
   std::string sprite;  // resource name; empty draws a plain rect in `color`
 };
 
@@ -32,7 +34,7 @@ enum class TextAlign {
 // Labels let taps through to what lies under them unless made ray cast targets.
 class Text : public ComponentT<Text, Graphic> {
  public:
-  Text() { raycastTarget = false; }
+  Text() : ComponentT(Kind::Text) { raycastTarget = false; }
   std::string text;
   std::string font = "Fonts/DejaVuSans.ttf";
   float fontSize = 24.f;  // canvas units
@@ -58,10 +60,10 @@ struct Codec<ClickBinding> {
 
 // Clicked when pressed and released over it while it and every group above are interactable.
 // Tints its graphic: normal, pressed while held, disabled while not interactable.
-class Button : public ComponentT<Button> {
+class Button : public ComponentT<Button, UIPart> {
  public:
   using Listener = std::function<void()>;
-  Button() = default;
+  Button() : ComponentT(Kind::Button) {}
   // A copy keeps the content bindings but not the code listeners, which belong to the original.
   Button(const Button& o);
 
@@ -81,6 +83,7 @@ class Button : public ComponentT<Button> {
   bool pressed() const { return pressed_; }
   Graphic* graphic() const;
   Color tint() const;
+  Color tintFor(bool interactableNow) const;
   // Runs the bindings, then the listeners, whatever the state. A binding that names a missing
   // component or operation is logged and skipped.
   void invokeClick();
