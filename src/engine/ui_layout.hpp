@@ -18,6 +18,7 @@
 #include "engine/camera.hpp"
 #include "engine/component.hpp"
 #include "engine/math.hpp"
+#include "engine/types.hpp"
 
 namespace eng {
 
@@ -158,3 +159,5 @@ class HorizontalLayout : public ComponentT<HorizontalLayout, UIPart> {
 };
 
 }  // namespace eng
+
+PAPER_ENUM(eng::CanvasRenderMode, "ScreenSpaceOverlay", "WorldSpace");

@@ -142,6 +142,5 @@ class ScrollRect : public BehaviourT<ScrollRect> {
 
 }  // namespace eng
 
-PAPER_ENUM(eng::CanvasRenderMode, "ScreenSpaceOverlay", "WorldSpace");
 PAPER_ENUM(eng::TextAlign, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
            "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
