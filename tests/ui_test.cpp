@@ -234,6 +234,9 @@ TEST_F(UITest, ClickBindingsCallOperationsByName) {
     {"target": "CameraUI", "method": "ButtonHide", "arg": true}
   ])"), &resolver);
   EXPECT_TRUE(b->bindingProblems().empty());
+  EXPECT_EQ(f->write(*b).dump(),
+            R"([{"component":"PanelOps","method":"ButtonPause","target":"CameraUI"},)"
+            R"({"arg":true,"method":"ButtonHide","target":"CameraUI"}])");
   Button scratch;
   EXPECT_THROW(f->read(scratch, Json::parse(R"([{"target": "CameraUI"}])"), &resolver), FieldError);
   EXPECT_THROW(f->read(scratch, Json::parse(R"([{"method": "X", "metod": "Y"}])"), &resolver),
