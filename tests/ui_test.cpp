@@ -409,7 +409,9 @@ TEST_F(UITest, WorldSpaceCanvasThroughTheCamera) {
 
   // Stand-in for the camera's own conversion: an orthographic view, 100 pixels per unit.
   ui().cameraRay = [](const Camera& c, Vec2 px) {
-    return Ray{c.node()->position() + Vec3((px - Vec2(640, 360)) * 0.01f, 0.f), Vec3(0, 0, 1)};
+    const Node& n = *c.node();
+    Vec2 d = (px - Vec2(640, 360)) * 0.01f;
+    return Ray{n.position() + n.right() * d.x + n.up() * d.y, n.forward()};
   };
   tap(Vec2(640, 360));
   EXPECT_EQ(n.clicks, 1);
@@ -418,6 +420,17 @@ TEST_F(UITest, WorldSpaceCanvasThroughTheCamera) {
   EXPECT_NEAR(h.distance, 10.f, 1e-4f);
   EXPECT_NEAR(h.canvasPoint.x, 40.f, 1e-3f);
   EXPECT_FALSE(ui().raycast(Vec2(790, 360))) << "inside the canvas, outside the button";
+
+  // The menu stands somewhere in the set, turned; the camera faces it.
+  Node* menu = w.find("LevelMenu");
+  Quat turn = eulerToQuat(Vec3(0, 90, 0));
+  camNode->setPositionAndRotation(Vec3(5, 1, 0), turn);
+  menu->setPositionAndRotation(Vec3(5, 1, 0) + turn * Vec3(0, 0, 4), turn);
+  h = ui().raycast(Vec2(680, 330));
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h.distance, 4.f, 1e-4f);
+  EXPECT_NEAR(h.canvasPoint.x, 40.f, 1e-3f);
+  EXPECT_NEAR(h.canvasPoint.y, -30.f, 1e-3f);
 
   Node* overlay = screenCanvas("Overlay");
   box(overlay, "Badge", Vec2(0), Vec2(50, 50))->add<Image>();

@@ -109,7 +109,7 @@ class UIEvents {
   std::vector<Ref<Button>> clicks_;
 };
 
-// Whether a node's button would react: the button under the hit node, if any.
+// The enabled button or scroll view that takes a hit on n: on n or its nearest UI ancestor.
 Button* buttonAbove(Node* n);
 ScrollRect* scrollAbove(Node* n);
 
