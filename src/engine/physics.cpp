@@ -88,23 +88,52 @@ bool castable(const Collider& c, uint32_t layerMask) {
   return layer >= 0 && layer < 32 && (layerMask & (1u << layer)) != 0;
 }
 
-// The cheap test first: does the ray pass through the collider's world bounds within reach?
-bool boundsReached(const Collider& c, const Ray& ray, float maxDistance) {
-  Bounds b = c.worldBounds();
-  float t0, t1;
-  int axis;
-  return slab(ray.origin, ray.direction, b.min, b.max, t0, t1, axis) && t0 <= maxDistance;
-}
+// A world ray with its reciprocal direction, for the per-collider bounds test.
+struct CastRay {
+  Ray ray;
+  Vec3 inv;
+  bool valid = false;
+  explicit CastRay(const Ray& r) : ray(r) {
+    float len = glm::length(r.direction);
+    if (!(len > 0.f) || !std::isfinite(len)) return;
+    ray.direction /= len;
+    for (int a = 0; a < 3; ++a) inv[a] = ray.direction[a] == 0.f ? 0.f : 1.f / ray.direction[a];
+    valid = true;
+  }
+  // Distance at which the ray enters the bounds; false when it misses them within reach.
+  bool enters(const Bounds& b, float maxDistance, float& tEnter) const {
+    float t0 = 0.f, t1 = maxDistance;
+    for (int a = 0; a < 3; ++a) {
+      if (inv[a] == 0.f) {
+        if (ray.origin[a] < b.min[a] || ray.origin[a] > b.max[a]) return false;
+        continue;
+      }
+      float n = (b.min[a] - ray.origin[a]) * inv[a], f = (b.max[a] - ray.origin[a]) * inv[a];
+      if (n > f) std::swap(n, f);
+      t0 = std::max(t0, n);
+      t1 = std::min(t1, f);
+      if (t0 > t1) return false;
+    }
+    tEnter = t0;
+    return true;
+  }
+};
 
-template <class F>
-void eachCandidate(const World& w, Ray& ray, uint32_t layerMask, F&& f) {
+struct Candidate {
+  float enter;
+  const Collider* collider;
+};
+
+// Colliders the ray can hit whose world bounds it passes through within reach.
+void candidates(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
+                std::vector<Candidate>& out) {
+  out.clear();
   auto* idx = w.service<ColliderIndex>();
-  if (!idx) return;
-  float len = glm::length(ray.direction);
-  if (!(len > 0.f) || !std::isfinite(len)) return;
-  ray.direction /= len;
-  for (Collider* c : idx->colliders)
-    if (castable(*c, layerMask)) f(*c);
+  if (!idx || !r.valid) return;
+  for (Collider* c : idx->colliders) {
+    float t;
+    if (castable(*c, layerMask) && r.enters(c->worldBounds(), maxDistance, t)) out.push_back({t, c});
+  }
 }
 
 }  // namespace
@@ -135,8 +164,16 @@ void Collider::detached() {
 // --- shapes ---
 
 Bounds Collider::worldBounds() const {
-  if (!node_) return localBounds();
-  return transformBounds(localBounds(), node_->localToWorld());
+  Bounds local = localBounds();
+  if (!node_) return local;
+  // Cached: casts test every collider's bounds, and most colliders stand still.
+  uint64_t pose = node_->poseVersion();
+  if (pose != boundsPose_ || local.min != boundsLocal_.min || local.max != boundsLocal_.max) {
+    boundsWorld_ = transformBounds(local, node_->localToWorld());
+    boundsLocal_ = local;
+    boundsPose_ = pose;
+  }
+  return boundsWorld_;
 }
 
 bool Collider::worldToLocal(Mat4& out) const {
@@ -252,28 +289,36 @@ namespace physics {
 
 bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
              uint32_t layerMask) {
-  Ray r = ray;
+  CastRay r(ray);
+  thread_local std::vector<Candidate> cands;
+  candidates(w, r, maxDistance, layerMask, cands);
+  // Nearest bounds first: once a hit is nearer than the next entry, the rest cannot beat it.
+  std::sort(cands.begin(), cands.end(),
+            [](const Candidate& a, const Candidate& b) { return a.enter < b.enter; });
   float best = maxDistance;
   bool any = false;
-  eachCandidate(w, r, layerMask, [&](const Collider& c) {
+  for (const Candidate& c : cands) {
+    if (any && c.enter > best) break;
     RaycastHit h;
-    if (boundsReached(c, r, best) && c.raycast(r, best, h) && (!any || h.distance < best)) {
+    if (c.collider->raycast(r.ray, best, h) && (!any || h.distance < best)) {
       hit = h;
       best = h.distance;
       any = true;
     }
-  });
+  }
   return any;
 }
 
 std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance,
                                    uint32_t layerMask) {
-  Ray r = ray;
+  CastRay r(ray);
+  thread_local std::vector<Candidate> cands;
+  candidates(w, r, maxDistance, layerMask, cands);
   std::vector<RaycastHit> hits;
-  eachCandidate(w, r, layerMask, [&](const Collider& c) {
+  for (const Candidate& c : cands) {
     RaycastHit h;
-    if (boundsReached(c, r, maxDistance) && c.raycast(r, maxDistance, h)) hits.push_back(h);
-  });
+    if (c.collider->raycast(r.ray, maxDistance, h)) hits.push_back(h);
+  }
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;

@@ -45,6 +45,8 @@ class Collider : public Component {
   bool worldToLocal(Mat4& out) const;
 
  private:
+  mutable Bounds boundsLocal_, boundsWorld_;
+  mutable uint64_t boundsPose_ = ~uint64_t(0);
   mutable Mat4 inverse_{1.f};
   mutable uint64_t inversePose_ = ~uint64_t(0);
   mutable bool inverseOk_ = false;
