@@ -82,12 +82,6 @@ bool nearestTriangle(const Mesh& m, const Vec3& o, const Vec3& d, float maxT, V&
   return any;
 }
 
-bool castable(const Collider& c, uint32_t layerMask) {
-  if (!c.isActiveAndEnabled()) return false;
-  int layer = c.node()->layer;
-  return layer >= 0 && layer < 32 && (layerMask & (1u << layer)) != 0;
-}
-
 // A world ray with its reciprocal direction, for the per-collider bounds test.
 struct CastRay {
   Ray ray;
@@ -124,16 +118,32 @@ struct Candidate {
   const Collider* collider;
 };
 
-// Colliders the ray can hit whose world bounds it passes through within reach.
+}  // namespace
+
+// Colliders the ray can hit whose world bounds it passes through within reach. Everything in
+// the index is in the world, so only the enabled and active flags and the layer are checked.
+struct ColliderScan {
+  static void run(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
+                  std::vector<Candidate>& out) {
+    out.clear();
+    auto* idx = w.service<ColliderIndex>();
+    if (!idx || !r.valid) return;
+    for (Collider* c : idx->colliders) {
+      const Node* n = c->node_;
+      if (!c->enabled_ || !n->activeInHierarchy()) continue;
+      auto layer = static_cast<uint32_t>(n->layer);
+      if (layer >= 32 || !(layerMask & (1u << layer))) continue;
+      float t;
+      if (r.enters(c->cachedWorldBounds(), maxDistance, t)) out.push_back({t, c});
+    }
+  }
+};
+
+namespace {
+
 void candidates(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
                 std::vector<Candidate>& out) {
-  out.clear();
-  auto* idx = w.service<ColliderIndex>();
-  if (!idx || !r.valid) return;
-  for (Collider* c : idx->colliders) {
-    float t;
-    if (castable(*c, layerMask) && r.enters(c->worldBounds(), maxDistance, t)) out.push_back({t, c});
-  }
+  ColliderScan::run(w, r, maxDistance, layerMask, out);
 }
 
 }  // namespace
@@ -163,10 +173,11 @@ void Collider::detached() {
 
 // --- shapes ---
 
-Bounds Collider::worldBounds() const {
-  Bounds local = localBounds();
-  if (!node_) return local;
+Bounds Collider::worldBounds() const { return node_ ? cachedWorldBounds() : localBounds(); }
+
+const Bounds& Collider::cachedWorldBounds() const {
   // Cached: casts test every collider's bounds, and most colliders stand still.
+  Bounds local = localBounds();
   uint64_t pose = node_->poseVersion();
   if (pose != boundsPose_ || local.min != boundsLocal_.min || local.max != boundsLocal_.max) {
     boundsWorld_ = transformBounds(local, node_->localToWorld());

@@ -38,7 +38,9 @@ class Collider : public Component {
 
  private:
   friend struct ColliderIndex;
+  friend struct ColliderScan;
   size_t indexSlot_ = 0;
+  const Bounds& cachedWorldBounds() const;
 
  protected:
   // The inverse world matrix, cached per pose; false when the matrix is flat.
