@@ -132,7 +132,7 @@ TEST(MeshCodec, ErrorsSayWhatIsWrong) {
       {R"({"vertices":[[0,0,0]],"triangles":[0,0,-1]})",
        "triangles[2]: expected a vertex index, got -1"},
       {R"({"vertices":[[0,0,0],[1,0]],"triangles":[0,0,1]})",
-       "vertices: [1]: expected an array of 3 numbers, got [1,0]"},
+       "vertices[1]: expected an array of 3 numbers, got [1,0]"},
       {R"({"vertices":[[0,0,0]],"triangles":[0,0,0],"colors":[]})", "colors: 0 colours for 1 vertices"},
       {R"({"box":[1,1]})", "box: expected an array of 3 sizes, got [1,1]"},
       {R"({"box":[1,-1,1]})", "box: expected a size of 0 or more, got -1"},
@@ -182,6 +182,6 @@ TEST(MaterialCodec, ReadsFieldsAndRejectsUnknownOnes) {
     Codec<Material>::read(x, Json::parse(R"({"floats":{"_Rotation":"fast"}})"), nullptr, nullptr);
     FAIL();
   } catch (const FieldError& e) {
-    EXPECT_STREQ(e.what(), "floats: _Rotation: expected a number, got a string");
+    EXPECT_STREQ(e.what(), "floats._Rotation: expected a number, got a string");
   }
 }

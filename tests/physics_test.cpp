@@ -184,6 +184,16 @@ TEST_F(Scene, MeshColliderFallsBackToTheFilterMesh) {
   EXPECT_NEAR(h.distance, 3.f, 0.02f);
   EXPECT_EQ(h.collider, c);
   expectNear(c->worldBounds().min, {-1, -1, 3});
+  // A copy uses its own node's filter, and a replaced filter mesh is seen at once.
+  Node* copy = w.instantiate(*n);
+  copy->get<MeshFilter>()->mesh = Mesh::box({4, 4, 4});
+  copy->setPosition({10, 0, 4});
+  ASSERT_TRUE(physics::raycast(w, ray({10, 0, 0}, {0, 0, 1}), h));
+  EXPECT_NEAR(h.distance, 2.f, 1e-4f);
+  EXPECT_EQ(h.node(), copy);
+  n->get<MeshFilter>()->mesh = Mesh::box({1, 1, 1});
+  ASSERT_TRUE(physics::raycast(w, ray({0, 0, 0}, {0, 0, 1}), h));
+  EXPECT_NEAR(h.distance, 3.5f, 1e-4f);
 }
 
 TEST_F(Scene, InstantiatedCollidersAreIndexedOnTheirOwnPose) {

@@ -1,5 +1,7 @@
 #include "engine/mesh_codec.hpp"
 
+#include "engine/json_fields.hpp"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,14 +11,12 @@ namespace {
 
 const char* const kPrimitives = "box, plane, quad, cylinder, cone, sphere, vertices";
 
-// Rethrows a nested error with the key in front: "cylinder.radius: expected a number ...".
+// f's result, with the place in front of any error: "vertices[1]: expected ...".
 template <class F>
 auto under(const std::string& where, F&& f) {
-  try {
-    return f();
-  } catch (const FieldError& e) {
-    throw FieldError(where + ": " + e.what());
-  }
+  decltype(f()) out{};
+  withinField(where, [&] { out = f(); });
+  return out;
 }
 
 float readSize(const Json& j) {
@@ -61,7 +61,7 @@ RoundArgs readRound(const std::string& kind, const Json& j, RoundArgs a) {
   if (!j.is_object()) throw FieldError(kind + ": expected an object with " + std::string(expected) +
                                        ", got " + jsonTypeName(j));
   for (auto& [k, v] : j.items()) {
-    under(kind + "." + k, [&] {
+    withinField(kind + "." + k, [&] {
       if (k == "radius")
         a.radius = readSize(v);
       else if (k == "height" && !sphere)
@@ -72,7 +72,6 @@ RoundArgs readRound(const std::string& kind, const Json& j, RoundArgs a) {
         a.rings = readCount(v, 2, 1024);
       else
         throw FieldError("unknown field; expected " + std::string(expected));
-      return 0;
     });
   }
   return a;
@@ -83,10 +82,7 @@ std::shared_ptr<Mesh> readLists(const Json& j) {
   if (!j.contains("triangles")) throw FieldError("mesh: \"vertices\" needs \"triangles\"");
   const Json& jt = j["triangles"];
   std::vector<Vec3> verts;
-  under("vertices", [&] {
-    Codec<std::vector<Vec3>>::read(verts, *jv, nullptr, nullptr);
-    return 0;
-  });
+  withinField("vertices", [&] { Codec<std::vector<Vec3>>::read(verts, *jv, nullptr, nullptr); });
   if (!jt.is_array()) throw FieldError("triangles: expected an array, got " + jsonTypeName(jt));
   if (jt.size() % 3 != 0)
     throw FieldError("triangles: " + std::to_string(jt.size()) +
@@ -106,10 +102,7 @@ std::shared_ptr<Mesh> readLists(const Json& j) {
   }
   std::vector<Color> cols;
   if (j.contains("colors")) {
-    under("colors", [&] {
-      Codec<std::vector<Color>>::read(cols, j["colors"], nullptr, nullptr);
-      return 0;
-    });
+    withinField("colors", [&] { Codec<std::vector<Color>>::read(cols, j["colors"], nullptr, nullptr); });
     if (cols.size() != verts.size())
       throw FieldError("colors: " + std::to_string(cols.size()) + " colours for " +
                        std::to_string(verts.size()) + " vertices");
@@ -179,7 +172,7 @@ Json writeMesh(const Mesh& m) {
 void readMaterial(Material& out, const Json& j) {
   if (!j.is_object()) throw FieldError("material: expected an object, got " + jsonTypeName(j));
   for (auto& [k, v] : j.items()) {
-    under(k, [&] {
+    withinField(k, [&] {
       if (k == "name")
         Codec<std::string>::read(out.name, v, nullptr, nullptr);
       else if (k == "color")
@@ -199,7 +192,6 @@ void readMaterial(Material& out, const Json& j) {
         throw FieldError(
             "unknown material field; expected name, color, transparent, unlit, doubleSided, "
             "texture, floats");
-      return 0;
     });
   }
 }

@@ -255,7 +255,10 @@ bool SphereCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
 
 const Mesh* MeshCollider::meshOrFilter() const {
   if (mesh) return mesh.get();
-  auto* f = node_ ? node_->get<MeshFilter>() : nullptr;
+  if (!node_) return nullptr;
+  // A copied collider brings its original's filter along; it must be this node's own.
+  MeshFilter* f = filter_.get();
+  if (!f || f->node() != node_) filter_ = f = node_->get<MeshFilter>();
   return f ? f->mesh.get() : nullptr;
 }
 

@@ -85,6 +85,7 @@ class MeshCollider : public ComponentT<MeshCollider, Collider> {
   Bounds localBounds() const override;
  private:
   const Mesh* meshOrFilter() const;
+  mutable Ref<class MeshFilter> filter_;  // found once: casts read the bounds every time
 };
 
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
