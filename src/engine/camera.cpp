@@ -85,14 +85,13 @@ Vec3 Camera::worldToViewportPoint(const Vec3& p) const {
   Quat rot = node_ ? node_->rotation() : identityQuat();
   Vec3 q = glm::inverse(rot) * (p - pos);
   Vec2 e = halfExtents(*this);
-  Vec2 ndc;
-  if (orthographic) {
-    ndc = {q.x / e.x, q.y / e.y};
-  } else {
+  if (!orthographic) {
     // A point in the camera's plane has no projection; keep it finite and far out.
     float z = std::abs(q.z) < 1e-6f ? (q.z < 0.f ? -1e-6f : 1e-6f) : q.z;
-    ndc = {q.x / (z * e.x), q.y / (z * e.y)};
+    e *= z;
   }
+  // A zero-sized view (size or field of view 0) puts everything on its centre line.
+  Vec2 ndc(e.x != 0.f ? q.x / e.x : 0.f, e.y != 0.f ? q.y / e.y : 0.f);
   return {(ndc.x + 1.f) * 0.5f, (ndc.y + 1.f) * 0.5f, q.z};
 }
 

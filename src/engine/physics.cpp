@@ -139,14 +139,7 @@ struct ColliderScan {
   }
 };
 
-namespace {
 
-void candidates(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
-                std::vector<Candidate>& out) {
-  ColliderScan::run(w, r, maxDistance, layerMask, out);
-}
-
-}  // namespace
 
 Node* RaycastHit::node() const { return collider ? collider->node() : nullptr; }
 
@@ -305,7 +298,7 @@ bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
              uint32_t layerMask) {
   CastRay r(ray);
   thread_local std::vector<Candidate> cands;
-  candidates(w, r, maxDistance, layerMask, cands);
+  ColliderScan::run(w, r, maxDistance, layerMask, cands);
   // Nearest bounds first: once a hit is nearer than the next entry, the rest cannot beat it.
   std::sort(cands.begin(), cands.end(),
             [](const Candidate& a, const Candidate& b) { return a.enter < b.enter; });
@@ -327,7 +320,7 @@ std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDist
                                    uint32_t layerMask) {
   CastRay r(ray);
   thread_local std::vector<Candidate> cands;
-  candidates(w, r, maxDistance, layerMask, cands);
+  ColliderScan::run(w, r, maxDistance, layerMask, cands);
   std::vector<RaycastHit> hits;
   for (const Candidate& c : cands) {
     RaycastHit h;

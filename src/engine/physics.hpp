@@ -12,6 +12,7 @@
 namespace eng {
 
 class Collider;
+class MeshFilter;
 
 struct RaycastHit {
   Vec3 point{0.f};
@@ -85,7 +86,7 @@ class MeshCollider : public ComponentT<MeshCollider, Collider> {
   Bounds localBounds() const override;
  private:
   const Mesh* meshOrFilter() const;
-  mutable Ref<class MeshFilter> filter_;  // found once: casts read the bounds every time
+  mutable Ref<MeshFilter> filter_;  // found once: casts read the bounds every time
 };
 
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
