@@ -1,13 +1,22 @@
 #include "app/run.hpp"
 
+#include <memory>
+
+#include "app/content_setup.hpp"
 #include "app/platform.hpp"
+#include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
 namespace app {
 
 int run(const Options& o) {
+  // Messages name content/ files: the packaged resources are a copy of that folder.
+  auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
+  if (o.checkContent) return checkContent(*content);
+
   eng::World world;
+  eng::installContent(world, content);
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;
   if (!platform->init(world, error)) {
