@@ -73,6 +73,21 @@ void checkPathForm(const std::string& path) {
   }
 }
 
+// An object's members in the order they stand in the file, so faults come out in that order.
+std::vector<std::pair<const std::string*, const Json*>> inFileOrder(const Document& doc,
+                                                                   const std::string& ptr,
+                                                                   const Json& obj) {
+  std::vector<std::pair<size_t, std::pair<const std::string*, const Json*>>> v;
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    auto off = doc.offsets.find(pointerAppend(ptr, it.key()));
+    v.push_back({off == doc.offsets.end() ? 0 : off->second, {&it.key(), &it.value()}});
+  }
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<std::pair<const std::string*, const Json*>> out;
+  for (auto& e : v) out.push_back(e.second);
+  return out;
+}
+
 }  // namespace
 
 // --- faults ---
@@ -90,7 +105,8 @@ void ContentBuilder::fault(const Place& p, const std::string& message) {
 bool ContentBuilder::checkKeys(const Json& obj, const std::vector<std::string>& allowed,
                                const Place& p, const char* what) {
   bool ok = true;
-  for (auto& [k, v] : obj.items()) {
+  for (auto [kp, vp] : inFileOrder(*p.doc, p.ptr, obj)) {
+    const std::string& k = *kp;
     if (std::find(allowed.begin(), allowed.end(), k) != allowed.end()) continue;
     fault(p.at(pointerAppend(p.ptr, k)),
           "unknown key '" + k + "' on " + what + didYouMean(k, allowed));
@@ -153,8 +169,8 @@ std::unique_ptr<Node> ContentBuilder::plain(const Document& doc, const Json& j,
                                                                     : std::string("Node"));
   Place p{&doc, ptr, path, "", ""};
   checkKeys(j, kNodeKeys, p, "a node");
-  for (auto& [k, v] : j.items())
-    if (k != "name") property(*n, k, v, p.at(pointerAppend(ptr, k)));
+  for (auto [k, v] : inFileOrder(doc, ptr, j))
+    if (*k != "name") property(*n, *k, *v, p.at(pointerAppend(ptr, *k)));
   if (auto c = j.find("components"); c != j.end()) components(*n, doc, *c, ptr + "/components", path);
   if (auto c = j.find("children"); c != j.end()) children(*n, doc, *c, ptr + "/children", path, depth);
   return n;
@@ -181,8 +197,8 @@ std::unique_ptr<Node> ContentBuilder::instance(const Document& doc, const Json& 
     // Override paths mean nothing without the prefab's tree.
     if (!prefabMissing_) prefabName = pj.get<std::string>();
   }
-  for (auto& [k, v] : j.items())
-    if (k != "prefab") property(*root, k, v, p.at(pointerAppend(ptr, k)));
+  for (auto [k, v] : inFileOrder(doc, ptr, j))
+    if (*k != "prefab") property(*root, *k, *v, p.at(pointerAppend(ptr, *k)));
   if (auto c = j.find("overrides"); c != j.end() && !prefabName.empty())
     overrides(*root, prefabName, doc, *c, ptr + "/overrides", path);
   if (auto c = j.find("components"); c != j.end()) components(*root, doc, *c, ptr + "/components", path);
@@ -319,7 +335,9 @@ void ContentBuilder::components(Node& n, const Document& doc, const Json& arr,
 }
 
 void ContentBuilder::fields(Component& c, const TypeInfo& type, const Json& obj, const Place& p) {
-  for (auto& [k, v] : obj.items()) {
+  for (auto [kp, vp] : inFileOrder(*p.doc, p.ptr, obj)) {
+    const std::string& k = *kp;
+    const Json& v = *vp;
     if (k == "type") continue;
     Place fp = p.at(pointerAppend(p.ptr, k));
     fp.field = k;
@@ -365,7 +383,9 @@ void ContentBuilder::overrides(Node& root, const std::string& prefabName, const 
     fault(p, "\"overrides\" must be an object of node paths, got " + jsonTypeName(obj));
     return;
   }
-  for (auto& [rel, entry] : obj.items()) {
+  for (auto [relp, entryp] : inFileOrder(doc, ptr, obj)) {
+    const std::string& rel = *relp;
+    const Json& entry = *entryp;
     std::string eptr = pointerAppend(ptr, rel);
     Node* target = &root;
     if (!rel.empty() && rel != ".") {
@@ -383,7 +403,8 @@ void ContentBuilder::overrides(Node& root, const std::string& prefabName, const 
       continue;
     }
     checkKeys(entry, kOverrideKeys, tp, "an override");
-    for (auto& [k, v] : entry.items()) property(*target, k, v, tp.at(pointerAppend(eptr, k)));
+    for (auto [k, v] : inFileOrder(doc, eptr, entry))
+      property(*target, *k, *v, tp.at(pointerAppend(eptr, *k)));
     if (auto c = entry.find("components"); c != entry.end())
       componentOverrides(*target, doc, *c, eptr + "/components", tpath);
   }
@@ -397,7 +418,9 @@ void ContentBuilder::componentOverrides(Node& n, const Document& doc, const Json
     return;
   }
   auto& reg = TypeRegistry::instance();
-  for (auto& [typeName, fj] : obj.items()) {
+  for (auto [tp, fp] : inFileOrder(doc, ptr, obj)) {
+    const std::string& typeName = *tp;
+    const Json& fj = *fp;
     std::string cptr = pointerAppend(ptr, typeName);
     const TypeInfo* info = reg.find(typeName);
     if (!info) {
