@@ -478,3 +478,45 @@ TEST(ContentCli, MissingSceneNamesItAndTheScenesThatExist) {
   EXPECT_EQ(sample.code, 0) << sample.err;
   EXPECT_NE(sample.err.find("scene 'Sample' loaded"), std::string::npos) << sample.err;
 }
+
+// Damaged files give faults, never a crash: every cut-off prefix of a good scene, and nesting
+// far deeper than any scene needs.
+TEST(Content, DamagedFilesNeverCrash) {
+  Files files = kChests;
+  const std::string good = scene(R"({"name": "Level", "children": [{"name": "Key"},
+      {"prefab": "Chest", "name": "A", "overrides": {"Lid": {"components": {"TestDoor": {"speed": 2}}}}},
+      {"name": "Lever", "components": [{"type": "TestDoor", "target": "A/Lid", "items": ["Key"]}]}]})");
+  files["Scenes/S.jsonc"] = good;
+  EXPECT_TRUE(loadFaults(files, "S").empty());
+  for (size_t n = 0; n + 1 < good.size(); ++n) {
+    files["Scenes/S.jsonc"] = good.substr(0, n);
+    EXPECT_FALSE(loadFaults(files, "S").empty()) << "cut at " << n;
+  }
+  std::string deep = "{\"name\": \"N\"}";
+  for (int i = 0; i < 200; ++i) deep = "{\"name\": \"N\", \"children\": [" + deep + "]}";
+  auto lines = loadFaults({{"Scenes/S.jsonc", scene(deep)}}, "S");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("nodes nested deeper than 64 levels"), std::string::npos) << lines[0];
+}
+
+TEST(Content, SceneChecksRunOnEveryScene) {
+  static std::vector<std::string> checked;
+  static const bool registered = [] {
+    registerSceneCheck("test: a lever in NeedsLever", [](const SceneCheck& c) {
+      checked.push_back(c.scene);
+      bool found = false;
+      for (Node* r : c.roots) found = found || r->findChild("Lever");
+      if (c.scene == "NeedsLever" && !found) c.errors.add(c.file, 0, "the level needs a node 'Lever'");
+    });
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  checked.clear();
+  auto lib = library({{"Scenes/NeedsLever.jsonc", scene(R"({"name": "Level"})")},
+                      {"Scenes/Other.jsonc", scene("")}});
+  ContentErrors errors;
+  lib->checkAll(errors);
+  EXPECT_EQ(checked, (std::vector<std::string>{"NeedsLever", "Other"}));
+  EXPECT_EQ(errors.lines(),
+            (std::vector<std::string>{"content/Scenes/NeedsLever.jsonc: the level needs a node 'Lever'"}));
+}

@@ -294,6 +294,16 @@ bool ContentBuilder::property(Node& n, const std::string& key, const Json& v, co
 
 // --- components ---
 
+const TypeInfo* ContentBuilder::componentType(const std::string& name, const Place& p) {
+  auto& reg = TypeRegistry::instance();
+  const TypeInfo* info = reg.find(name);
+  if (!info || !info->create) {
+    fault(p, "unknown component type '" + name + "'" + didYouMean(name, reg.names()));
+    return nullptr;
+  }
+  return info;
+}
+
 void ContentBuilder::components(Node& n, const Document& doc, const Json& arr,
                                 const std::string& ptr, const std::string& path) {
   Place p{&doc, ptr, path, "", ""};
@@ -301,7 +311,6 @@ void ContentBuilder::components(Node& n, const Document& doc, const Json& arr,
     fault(p, "\"components\" must be an array, got " + jsonTypeName(arr));
     return;
   }
-  auto& reg = TypeRegistry::instance();
   for (size_t i = 0; i < arr.size(); ++i) {
     const Json& cj = arr[i];
     std::string cptr = pointerAppend(ptr, i);
@@ -315,12 +324,8 @@ void ContentBuilder::components(Node& n, const Document& doc, const Json& arr,
       continue;
     }
     std::string typeName = type->get<std::string>();
-    const TypeInfo* info = reg.find(typeName);
-    if (!info || !info->create) {
-      fault(p.at(cptr + "/type"),
-            "unknown component type '" + typeName + "'" + didYouMean(typeName, reg.names()));
-      continue;
-    }
+    const TypeInfo* info = componentType(typeName, p.at(cptr + "/type"));
+    if (!info) continue;
     Component* c = nullptr;
     try {
       c = n.addComponent(info->create());
@@ -417,16 +422,12 @@ void ContentBuilder::componentOverrides(Node& n, const Document& doc, const Json
     fault(p, "override \"components\" is an object keyed by component type, got " + jsonTypeName(obj));
     return;
   }
-  auto& reg = TypeRegistry::instance();
   for (auto [tp, fp] : inFileOrder(doc, ptr, obj)) {
     const std::string& typeName = *tp;
     const Json& fj = *fp;
     std::string cptr = pointerAppend(ptr, typeName);
-    const TypeInfo* info = reg.find(typeName);
-    if (!info) {
-      fault(p.at(cptr), "unknown component type '" + typeName + "'" + didYouMean(typeName, reg.names()));
-      continue;
-    }
+    const TypeInfo* info = componentType(typeName, p.at(cptr));
+    if (!info) continue;
     Component* target = nullptr;
     for (auto& c : n.components())
       if (info->isInstance && info->isInstance(*c)) {

@@ -67,6 +67,8 @@ class ContentBuilder : public RefResolver {
   // Sets a node property (name, tag, layer, active, position, rotation, scale); false when the
   // key is none of them.
   bool property(Node& n, const std::string& key, const Json& v, const Place& p);
+  // The registered type by that name; a fault (with a suggestion) when there is none.
+  const TypeInfo* componentType(const std::string& name, const Place& p);
   void fields(Component& c, const TypeInfo& type, const Json& obj, const Place& p);
   void fault(const Place& p, const std::string& message);
   bool checkKeys(const Json& obj, const std::vector<std::string>& allowed, const Place& p,
