@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation_clip.hpp"
 #include "engine/content.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
@@ -519,4 +520,21 @@ TEST(Content, SceneChecksRunOnEveryScene) {
   EXPECT_EQ(checked, (std::vector<std::string>{"NeedsLever", "Other"}));
   EXPECT_EQ(errors.lines(),
             (std::vector<std::string>{"content/Scenes/NeedsLever.jsonc: the level needs a node 'Lever'"}));
+}
+
+TEST(Content, ClipFilesLoadBeforeScenesThatNameThem) {
+  auto lib = library({
+      {"Clips/Open.jsonc", R"({"name": "content_test_open", "curves": [
+          {"path": "", "property": "active", "keys": [{"time": 0, "value": true}]}]})"},
+      {"Clips/Bad.jsonc", "{\"name\": \"content_test_bad\", \"curves\": [{\"property\": \"position\",\n"
+                          "  \"keys\": [{\"time\": 1, \"value\": [0, 0, 0]},\n"
+                          "           {\"time\": 0.5, \"value\": [0, 0, 0]}]}]}"},
+      {"Scenes/S.jsonc", scene(R"({"name": "Lid", "components": [{"type": "Animation", "clips": ["content_test_open"]}]})")},
+  });
+  ContentErrors errors;
+  auto s = lib->checkAll(errors);
+  EXPECT_EQ(s.assets, 2);
+  ASSERT_EQ(errors.lines().size(), 1u);
+  EXPECT_EQ(errors.lines()[0].rfind("content/Clips/Bad.jsonc:3: curves[0].keys[1]: ", 0), 0u) << errors.lines()[0];
+  EXPECT_NE(lib->asset<AnimationClip>("Clips/Open", errors), nullptr);
 }

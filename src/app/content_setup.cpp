@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/content.hpp"
+#include "engine/node.hpp"
+#include "runtime/templates.hpp"
 
 namespace app {
 
@@ -17,6 +19,20 @@ std::filesystem::path contentRoot() {
     if (std::filesystem::is_directory(p, ec)) return p;
   }
   return std::filesystem::path(PAPER_SOURCE_DIR) / "content";
+}
+
+void installGameContent(eng::World& world, const std::shared_ptr<eng::ContentLibrary>& lib) {
+  eng::installContent(world, lib);
+  eng::ContentErrors errors;
+  lib->loadAssets(errors);
+  eng::logContentErrors(errors);
+  // Some templates are optional ("Prefabs/Waiter"): a missing one is no fault, a broken one is.
+  game::Templates::SetLoader([lib](const std::string& path) -> std::unique_ptr<eng::Node> {
+    if (!eng::ContentLibrary::validName(path) || !lib->exists(eng::ContentLibrary::prefabFile(path)))
+      return nullptr;
+    const eng::Node* t = lib->prefab(path);
+    return t ? t->cloneTree() : nullptr;
+  });
 }
 
 int checkContent(eng::ContentLibrary& lib) {

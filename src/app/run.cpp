@@ -7,6 +7,7 @@
 #include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "runtime/templates.hpp"
 
 namespace app {
 
@@ -16,7 +17,11 @@ int run(const Options& o) {
   if (o.checkContent) return checkContent(*content);
 
   eng::World world;
-  eng::installContent(world, content);
+  installGameContent(world, content);
+  // The template loader holds the library: let it go with this run, not at program exit.
+  struct ForgetTemplates {
+    ~ForgetTemplates() { game::Templates::SetLoader(nullptr); }
+  } forgetTemplates;
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;
   if (!platform->init(world, error)) {

@@ -1,6 +1,7 @@
 #include "engine/content.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -26,6 +27,32 @@ std::string joinNames(const std::vector<std::string>& v) {
   std::string s;
   for (auto& n : v) s += (s.empty() ? "" : ", ") + n;
   return s;
+}
+
+// Parsers name the place of a fault as "curves[2].keys[1]: ..."; the JSON pointer of the
+// deepest part of it the file has, for the line.
+std::string placeOf(const Document& doc, const std::string& message) {
+  size_t end = message.find(": ");
+  if (end == std::string::npos) return "";
+  std::string pointer, best;
+  std::string token;
+  auto flush = [&] {
+    if (token.empty()) return;
+    pointer = pointerAppend(pointer, token);
+    token.clear();
+    if (doc.offsets.count(pointer)) best = pointer;
+  };
+  for (size_t i = 0; i < end; ++i) {
+    char c = message[i];
+    if (c == '.' || c == '[' || c == ']')
+      flush();
+    else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_')
+      token += c;
+    else
+      return best;
+  }
+  flush();
+  return best;
 }
 
 std::vector<std::pair<std::string, int>>& layerTable() {
@@ -74,6 +101,13 @@ AssetKinds& AssetKinds::instance() {
 void AssetKinds::add(AssetKind kind) {
   std::string folder = kind.folder;
   kinds_[folder] = std::move(kind);
+}
+
+std::vector<const AssetKind*> AssetKinds::all() const {
+  std::vector<const AssetKind*> v;
+  for (auto& [folder, kind] : kinds_) v.push_back(&kind);
+  std::stable_sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  return v;
 }
 
 const AssetKind* AssetKinds::find(const std::string& folder) const {
@@ -349,7 +383,7 @@ std::shared_ptr<const void> ContentLibrary::assetOf(const std::string& name, std
         entry.value = kind->parse(doc->root, ctx);
         if (!entry.value && found.empty()) ctx.error("", "the file could not be read as " + kind->folder);
       } catch (const std::exception& e) {
-        ctx.error("", e.what());
+        ctx.error(placeOf(*doc, e.what()), e.what());
       }
       if (!found.empty()) entry.value.reset();
     }
@@ -367,15 +401,28 @@ std::shared_ptr<const void> ContentLibrary::assetOf(const std::string& name, std
 
 // --- the content check ---
 
+int ContentLibrary::loadAssets(ContentErrors& errors) {
+  int n = 0;
+  for (const AssetKind* kind : AssetKinds::instance().all())
+    for (auto& name : list(kind->folder)) {
+      ++n;
+      assetOf(kind->folder + "/" + name, kind->type, errors);
+    }
+  return n;
+}
+
 ContentLibrary::CheckSummary ContentLibrary::checkAll(ContentErrors& errors) {
   CheckSummary s;
+  s.assets = loadAssets(errors);
   std::set<std::string> covered;
+  for (const AssetKind* kind : AssetKinds::instance().all())
+    for (auto& name : list(kind->folder)) covered.insert(kind->folder + "/" + name + kExt);
   for (auto& name : scenes()) {
     ++s.scenes;
     covered.insert(sceneFile(name));
     std::vector<std::unique_ptr<Node>> roots;
-    buildScene(name, nullptr, roots, errors);
-    if (roots.empty()) continue;
+    // Checks of what a scene holds mean little on a scene that did not build.
+    if (!buildScene(name, nullptr, roots, errors)) continue;
     std::vector<Node*> raw;
     for (auto& r : roots) raw.push_back(r.get());
     std::string file = shown(sceneFile(name));
@@ -388,13 +435,6 @@ ContentLibrary::CheckSummary ContentLibrary::checkAll(ContentErrors& errors) {
     b.lenientOutside = true;  // where its outside references lead is up to each scene
     auto root = b.prefab(name);
     b.resolve({root.get()});
-  }
-  for (auto& [folder, kind] : AssetKinds::instance().all()) {
-    for (auto& name : list(folder)) {
-      ++s.assets;
-      covered.insert(folder + "/" + name + kExt);
-      assetOf(folder + "/" + name, kind.type, errors);
-    }
   }
   for (auto& f : files()) {
     if (!endsWith(f, kExt) || covered.count(f)) continue;

@@ -57,10 +57,13 @@ class AssetContext {
 // A kind of content other code reads: every .jsonc file under its folder ("Clips",
 // "Timelines") is parsed by its parser, which returns null after reporting what is wrong.
 // A parser may also throw FieldError; the fault is reported against the file.
+// Kinds load in `order`, then by folder: a kind whose files name another kind's assets (timelines
+// naming clips) loads after it, and all of them before any scene.
 struct AssetKind {
   std::string folder;
   std::type_index type = typeid(void);
-  std::function<std::shared_ptr<void>(const nlohmann::json&, AssetContext&)> parse;
+  std::function<std::shared_ptr<const void>(const nlohmann::json&, AssetContext&)> parse;
+  int order = 0;
 };
 
 class AssetKinds {
@@ -68,20 +71,24 @@ class AssetKinds {
   static AssetKinds& instance();
   void add(AssetKind kind);
   const AssetKind* find(const std::string& folder) const;
-  const std::map<std::string, AssetKind>& all() const { return kinds_; }
+  // In load order.
+  std::vector<const AssetKind*> all() const;
 
  private:
   std::map<std::string, AssetKind> kinds_;
 };
 
 template <class T>
-void registerAssetKind(std::string folder,
-                       std::function<std::shared_ptr<T>(const nlohmann::json&, AssetContext&)> parse) {
+void registerAssetKind(
+    std::string folder,
+    std::function<std::shared_ptr<const T>(const nlohmann::json&, AssetContext&)> parse,
+    int order = 0) {
   AssetKinds::instance().add(AssetKind{
       std::move(folder), typeid(T),
-      [parse = std::move(parse)](const nlohmann::json& j, AssetContext& c) -> std::shared_ptr<void> {
+      [parse = std::move(parse)](const nlohmann::json& j, AssetContext& c) -> std::shared_ptr<const void> {
         return parse(j, c);
-      }});
+      },
+      order});
 }
 
 // Extra checks run on every scene by the content check (what a level script needs, say).
@@ -163,12 +170,16 @@ class ContentLibrary {
   template <class T>
   std::shared_ptr<const T> asset(const std::string& name);
 
+  // Loads every file of every registered kind, in the kinds' order (cached). Scenes may name
+  // these assets, so this runs before the first scene loads. Returns how many files it read.
+  int loadAssets(ContentErrors& errors);
+
   // --- the content check ---
   struct CheckSummary {
     int scenes = 0, prefabs = 0, assets = 0, otherFiles = 0;
   };
-  // Builds every scene (and runs the registered scene checks), every prefab on its own, every
-  // asset of a registered kind, and parses every other .jsonc file.
+  // Loads every asset of a registered kind, then builds every scene (and runs the registered
+  // scene checks) and every prefab on its own, and parses every other .jsonc file.
   CheckSummary checkAll(ContentErrors& errors);
 
  private:
