@@ -181,9 +181,12 @@ std::unique_ptr<Node> ContentBuilder::instance(const Document& doc, const Json& 
                                                const std::string& parentPath, size_t index,
                                                int depth) {
   const Json& pj = j["prefab"];
-  std::string shownName = j.contains("name") && j["name"].is_string()
-                              ? j["name"].get<std::string>()
-                              : (pj.is_string() ? pj.get<std::string>() : "#" + std::to_string(index));
+  // Until the prefab is read, an unnamed instance goes by the last part of the prefab's name.
+  std::string shownName = "#" + std::to_string(index);
+  if (j.contains("name") && j["name"].is_string())
+    shownName = j["name"].get<std::string>();
+  else if (pj.is_string())
+    shownName = pj.get<std::string>().substr(pj.get<std::string>().rfind('/') + 1);
   std::string path = joinPath(parentPath, shownName);
   Place p{&doc, ptr, path, "", ""};
   checkKeys(j, kInstanceKeys, p, "a prefab instance");
