@@ -538,3 +538,19 @@ TEST(Content, ClipFilesLoadBeforeScenesThatNameThem) {
   EXPECT_EQ(errors.lines()[0].rfind("content/Clips/Bad.jsonc:3: curves[0].keys[1]: ", 0), 0u) << errors.lines()[0];
   EXPECT_NE(lib->asset<AnimationClip>("Clips/Open", errors), nullptr);
 }
+
+TEST(Content, ShippedSampleLoadsAndItsClipPlays) {
+  auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content", "content");
+  ContentErrors errors;
+  lib->loadAssets(errors);
+  World w;
+  w.fixedDeltaTime = 0.1;
+  ASSERT_TRUE(lib->loadScene(w, "Sample", errors)) << errors.lines().front();
+  EXPECT_FALSE(at(w, "Level/Crate1/Lid")->activeSelf());
+  EXPECT_EQ(at(w, "Level/Crate1/Label")->tag, "Readable");
+  EXPECT_FALSE(at(w, "Level/CrateStack/Upper/Lid")->activeSelf());
+  EXPECT_EQ(at(w, "UI")->layer, 5);
+  for (int i = 0; i < 20; ++i) w.tick(0.1);
+  EXPECT_LT(angleBetween(at(w, "Level/Crate2/Lid")->localRotation(), eulerToQuat(Vec3(-100, 0, 0))), 0.5f)
+      << "opened by 100 degrees";
+}
