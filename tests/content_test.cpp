@@ -127,7 +127,7 @@ TEST(Content, MalformedInputsNameTheirPlace) {
         "mean 'TestCollider'?)"}},
       {"unknown field, listing the fields",
        {{"Scenes/S.jsonc", scene(R"({"name": "Boat", "components": [{"type": "TestCollider", "sise": [1, 1, 1]}]})")}},
-       {"content/Scenes/S.jsonc:3: node 'Boat', component TestCollider: unknown field 'sise' on "
+       {"content/Scenes/S.jsonc:3: node 'Boat': unknown field 'sise' on "
         "TestCollider (fields: center, size, isTrigger)"}},
       {"wrong field type",
        {{"Scenes/S.jsonc", scene(R"({"name": "Level", "children": [{"name": "Boat", "children": [

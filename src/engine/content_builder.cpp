@@ -361,6 +361,7 @@ void ContentBuilder::fields(Component& c, const TypeInfo& type, const Json& obj,
       std::vector<std::string> names;
       collectFields(type, names);
       fp.field.clear();
+      fp.component.clear();  // the message names it
       fault(fp, "unknown field '" + k + "' on " + type.name + " (fields: " +
                     (names.empty() ? std::string("none") : joinNames(names)) + ")");
       continue;
