@@ -136,14 +136,15 @@ TEST(Content, MalformedInputsNameTheirPlace) {
         "expected an array of 3 numbers, got \"big\""}},
       {"node properties are checked too, with suggestions for keys",
        {{"Scenes/S.jsonc", scene(R"({"name": "A", "postion": [0, 0, 0], "layer": "Uii", "active": 1},
-          {"name": "B", "layer": 40, "rotation": [0, 0]},
+          {"name": "B", "layer": 4294967301, "rotation": [0, 0]}, {"name": "C", "layer": -1},
           {"children": []})")}},
        {"content/Scenes/S.jsonc:3: node 'A': unknown key 'postion' on a node (did you mean 'position'?)",
         "content/Scenes/S.jsonc:3: node 'A', field 'layer': unknown layer 'Uii' (layers: Default, UI)",
         "content/Scenes/S.jsonc:3: node 'A', field 'active': expected true or false, got an integer",
-        "content/Scenes/S.jsonc:4: node 'B', field 'layer': a layer is 0 to 31, got 40",
+        "content/Scenes/S.jsonc:4: node 'B', field 'layer': a layer is 0 to 31, got 4294967301",
         "content/Scenes/S.jsonc:4: node 'B', field 'rotation': expected an array of 3 numbers, got [0,0]",
-        "content/Scenes/S.jsonc:5: node '#2': a node needs a \"name\""}},
+        "content/Scenes/S.jsonc:4: node 'C', field 'layer': a layer is 0 to 31, got -1",
+        "content/Scenes/S.jsonc:5: node '#3': a node needs a \"name\""}},
       {"missing prefab, and a name that differs only in case",
        {{"Scenes/S.jsonc", scene(R"({"prefab": "Chest"}, {"prefab": "crate", "name": "C"})")}, *crate.begin()},
        {"content/Scenes/S.jsonc:3: node 'Chest': prefab 'Chest' not found",
@@ -233,7 +234,7 @@ TEST(Content, PrefabInstancesTakeOverridesAndExtras) {
          "Lid/Hinge": {"name": "Hinge2", "tag": "Pin"}},
        "components": [{"type": "TestCollider", "center": [0, 1, 0]}],
        "children": [{"name": "Coin"}]},
-      {"prefab": "Pair", "overrides": {"Left/Latch": {"active": false}}}]})");
+      {"prefab": "Pair", "overrides": {"Left/Latch": {"active": false, "layer": 31}}}]})");
   auto lib = library(files);
   World w;
   ContentErrors errors;
@@ -261,6 +262,7 @@ TEST(Content, PrefabInstancesTakeOverridesAndExtras) {
   EXPECT_TRUE(at(w, "Level/Pair/Left/Lid")->activeSelf());
   EXPECT_FALSE(at(w, "Level/Pair/Right/Lid")->activeSelf());
   EXPECT_FALSE(at(w, "Level/Pair/Left/Latch")->activeSelf());
+  EXPECT_EQ(at(w, "Level/Pair/Left/Latch")->layer, 31);
   EXPECT_TRUE(at(w, "Level/Pair/Right/Latch")->activeSelf());
 }
 

@@ -266,8 +266,10 @@ bool ContentBuilder::property(Node& n, const std::string& key, const Json& v, co
     } else if (key == "layer") {
       int layer = -1;
       if (v.is_number_integer()) {
+        bool inRange = v.is_number_unsigned() ? v.get<unsigned long long>() <= 31
+                                              : v.get<long long>() >= 0 && v.get<long long>() <= 31;
+        if (!inRange) throw FieldError("a layer is 0 to 31, got " + v.dump());
         layer = v.get<int>();
-        if (layer < 0 || layer > 31) throw FieldError("a layer is 0 to 31, got " + v.dump());
       } else if (v.is_string()) {
         layer = layerByName(v.get<std::string>());
         if (layer < 0)
