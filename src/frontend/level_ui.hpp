@@ -1,0 +1,24 @@
+#pragma once
+// The in-level UI on the root of the "CameraUI" copy: the level's busy flag and the fade-in.
+#include "engine/component.hpp"
+#include "engine/routine.hpp"
+
+namespace game {
+
+class LevelUI : public eng::BehaviourT<LevelUI> {
+ public:
+  bool freeze = false;  // the level is busy; recomputed every frame once inited
+  bool inited = false;
+
+  // Once at level start: fades the level in from black and starts the per-frame work.
+  void Init();
+  // Whether the level is busy right now: a tracked routine, a hint playback or a camera show.
+  bool Busy() const;
+
+  void update() override;
+
+ private:
+  eng::Routine fadeIn();
+};
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+// The registry through which every part reaches the current level's singletons, plus the
+// values that live for the whole run. It owns nothing: level members point into the scene
+// and read as null once it is gone.
+#include <array>
+#include <cstdint>
+
+#include "engine/camera.hpp"
+#include "engine/node.hpp"
+#include "engine/object.hpp"
+
+namespace eng {
+class World;
+}
+
+namespace game {
+
+class Process;
+class CameraController;
+class LevelUI;
+class Container;
+class Inventory;
+class Recorder;
+class LevelSaver;
+class Sound;
+
+struct Global {
+  // Shards to find in each level; its length is the number of levels.
+  static const std::array<int, 11> osk;
+
+  static eng::Ref<game::Process> Process;
+  static eng::Ref<game::CameraController> CC;
+  static eng::Ref<eng::Camera> Camera;
+  // The main camera, whose anti-aliasing switch is the effect.
+  static eng::Ref<eng::Camera> FXAA;
+  static eng::Ref<eng::Node> Level;
+  static eng::Ref<eng::Node> UI;
+  static eng::Ref<eng::Node> Effects;
+  static eng::Ref<game::LevelUI> LevelUI;
+  static eng::Ref<game::Container> Container;
+  static eng::Ref<eng::Node> Points;
+  static eng::Ref<game::Inventory> Inventory;
+  static eng::Ref<game::Recorder> Recorder;
+  static eng::Ref<eng::Node> Subs;
+  static eng::Ref<game::LevelSaver> LevelSaver;
+
+  // Run-wide.
+  static eng::Ref<game::Sound> Sound;
+  static bool gotolevel;
+  static int32_t curlevel;
+
+  // Container = the one on the main camera.
+  static void PreInit(eng::Node& mainCamera);
+  // Creates the sound manager from "prefabs/Sound" unless one is alive.
+  static void SoundInit(eng::World& w);
+  // Fills the level members from the loaded scene.
+  static void Init(eng::World& w);
+
+  // The enabled camera on an active node tagged "MainCamera".
+  static eng::Camera* MainCamera(const eng::World& w);
+  // Root node of the scene, active, named exactly so.
+  static eng::Node* ActiveRoot(const eng::World& w, const std::string& name);
+};
+
+}  // namespace game
