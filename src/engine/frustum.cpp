@@ -1,18 +1,6 @@
 #include "engine/frustum.hpp"
 
-#include <cmath>
-
 namespace eng {
-
-Bounds transformBounds(const Bounds& local, const Mat4& m) {
-  // Centre and extents through the absolute matrix: the tightest box around the moved box.
-  Vec3 c = Vec3(m * Vec4(local.center(), 1.f));
-  Vec3 e = local.extents();
-  Vec3 r(0.f);
-  for (int i = 0; i < 3; ++i)
-    r[i] = std::abs(m[0][i]) * e.x + std::abs(m[1][i]) * e.y + std::abs(m[2][i]) * e.z;
-  return Bounds{c - r, c + r};
-}
 
 Frustum Frustum::fromMatrix(const Mat4& vp) {
   // Rows of the matrix (glm is column-major).

@@ -1,11 +1,8 @@
 #pragma once
-// View frustum tests for culling, and boxes carried through transforms.
+// View frustum tests for culling.
 #include "engine/mesh.hpp"
 
 namespace eng {
-
-// Axis-aligned box around a local box moved by m (rotation, scale, translation).
-Bounds transformBounds(const Bounds& local, const Mat4& m);
 
 struct Frustum {
   Vec4 planes[6];  // inside where dot(plane.xyz, p) + plane.w >= 0
