@@ -2,7 +2,32 @@
 
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace eng::sdl {
+
+namespace {
+// The GL driver keeps start-up data and compiled shader variants for the life of the process,
+// and is unloaded at exit before the leak check, which then takes them for leaks. Pinning the
+// loaded driver keeps its memory reachable, so only our own leaks are reported.
+void pinGlDriver() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* n = info->dlpi_name;
+        if (n && (std::strstr(n, "_dri.so") || std::strstr(n, "libgallium")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+}  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowConfig& c, std::string& error) {
   if (c.offscreen) {
@@ -64,6 +89,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowConfig& c, std::string& err
             std::to_string(version % 10);
     return nullptr;
   }
+  pinGlDriver();
   w->vsync_ = !c.offscreen && c.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (c.offscreen) SDL_GL_SetSwapInterval(0);
   return w;
