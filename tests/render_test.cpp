@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/platform.hpp"
 #include "engine/back_key.hpp"
 #include "engine/camera.hpp"
 #include "engine/gl/demo_scene.hpp"
@@ -302,6 +303,52 @@ TEST_F(RenderTest, DemoScene) {
     std::string err;
     EXPECT_TRUE(writePng(std::string(dir) + "/render_demo.png", kW, kH, pixels_, true, err)) << err;
   }
+}
+
+TEST(SdlPlatform, OffscreenRunWritesTheLastFrameAsPng) {
+  app::Options o;
+  o.offscreen = true;
+  o.windowW = 200;
+  o.windowH = 100;
+  auto path = (std::filesystem::temp_directory_path() / "paper_platform_shot.png").string();
+  o.screenshot = path;
+  World w;
+  auto platform = app::makeSdlPlatform(o);
+  std::string err;
+  if (!platform->init(w, err)) GTEST_SKIP() << "no OpenGL context: " << err;
+  EXPECT_EQ(w.screenSize, Vec2(200, 100));
+  auto& rs = w.ensureService<RenderSettings>();
+  rs.clearColor = Color(0, 0, 1, 1);
+  auto cam = Node::create("Camera");
+  cam->setLocalPosition(Vec3(0, 0, -5));
+  cam->add<Camera>();
+  w.adopt(std::move(cam));
+  auto b = Node::create("Box");
+  b->add<MeshFilter>()->mesh = Mesh::box();
+  b->add<MeshRenderer>()->material().color = Color(1, 0, 0, 1);
+  b->get<MeshRenderer>()->material().unlit = true;
+  b->setLocalPosition(Vec3(0, 1.2f, 0));  // above the middle: shows which way up the file is
+  w.adopt(std::move(b));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(platform->pumpEvents(w));
+    w.tick(1.0 / 60);
+    platform->present(w);
+  }
+  ASSERT_TRUE(platform->screenshot(path, err)) << err;
+  int pw = 0, ph = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &pw, &ph, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(pw, 200);
+  EXPECT_EQ(ph, 100);
+  auto rgb = [&](int x, int yFromTop) {
+    const unsigned char* p = px + (static_cast<size_t>(yFromTop) * pw + x) * 4;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_TRUE(near(rgb(100, 25), {255, 0, 0})) << rgb(100, 25);  // upper half of the file
+  EXPECT_TRUE(near(rgb(100, 80), {0, 0, 255})) << rgb(100, 80);
+  EXPECT_EQ(px[3], 255);
+  stbi_image_free(px);
+  std::filesystem::remove(path);
 }
 
 // --- without a GL context ---

@@ -1,7 +1,9 @@
-// The SDL platform: a window (or a hidden offscreen one) with OpenGL, input, and the renderer.
+// The SDL platform: a window (or a hidden offscreen one) with OpenGL, input, the renderer and
+// the sound card.
 #include <SDL2/SDL.h>
 
 #include "app/platform.hpp"
+#include "engine/audio.hpp"
 #include "engine/gl/renderer.hpp"
 #include "engine/image_write.hpp"
 #include "engine/log.hpp"
@@ -37,6 +39,12 @@ class SdlPlatform : public Platform {
     world_ = &w;
     w.screenSize = window_->drawableSize();
     w.renderHook = [r = renderer_.get()](eng::World& wd) { r->render(wd); };
+    if (!opts_.offscreen) {
+      // Offscreen runs stay on the null device, so they sound (and time) the same everywhere.
+      std::string audioError;
+      if (!w.ensureService<eng::Audio>().openDevice(audioError))
+        eng::logWarn("playing without sound: " + audioError);
+    }
     last_ = SDL_GetPerformanceCounter();
     return true;
   }
