@@ -9,6 +9,16 @@ const char* glslVersionLine() {
 }
 
 namespace {
+// The driver's log of a shader or program.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint id, GetIv getiv, GetLog getlog) {
+  GLint n = 0;
+  getiv(id, GL_INFO_LOG_LENGTH, &n);
+  std::vector<char> buf(static_cast<size_t>(n) + 1, '\0');
+  getlog(id, n, nullptr, buf.data());
+  return buf.data();
+}
+
 GLuint compile(GLenum stage, const char* src, std::string& log) {
   GLuint s = glCreateShader(stage);
   const char* parts[] = {glslVersionLine(), "precision highp float;\n", src};
@@ -17,11 +27,7 @@ GLuint compile(GLenum stage, const char* src, std::string& log) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint n = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-    std::vector<char> buf(static_cast<size_t>(n) + 1, '\0');
-    glGetShaderInfoLog(s, n, nullptr, buf.data());
-    log = buf.data();
+    log = infoLog(s, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
   }
@@ -55,12 +61,8 @@ bool Program::build(const std::string& name, const char* vs, const char* fs, std
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint n = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &n);
-    std::vector<char> buf(static_cast<size_t>(n) + 1, '\0');
-    glGetProgramInfoLog(p, n, nullptr, buf.data());
+    error = "shader '" + name + "' does not link: " + infoLog(p, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(p);
-    error = "shader '" + name + "' does not link: " + std::string(buf.data());
     return false;
   }
   if (id_) glDeleteProgram(id_);
