@@ -12,10 +12,12 @@
 #include "engine/gl/renderer.hpp"
 #include "engine/image_write.hpp"
 #include "engine/render.hpp"
+#include "engine/resources.hpp"
 #include "engine/screen_coords.hpp"
 #include "engine/sdl/gl_window.hpp"
 #include "engine/sdl/sdl_input.hpp"
 #include "engine/world.hpp"
+#include "temp_dir.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -261,6 +263,31 @@ TEST_F(RenderTest, SingleSidedFacesAreCulledDoubleSidedAreNot) {
   r->material().doubleSided = true;
   render();
   EXPECT_TRUE(near(centre(), {255, 0, 0})) << centre();
+}
+
+TEST_F(RenderTest, MaterialTextureIsSampledUprightAndAMissingOneDrawsPlain) {
+  TempDir dir;
+  std::string oldResources = resourcesDir();
+  setResourcesDir(dir.path);
+  eng::makeDirs(dir / "Pics");
+  // Top row blue, bottom row red, as a picture file holds them.
+  std::vector<unsigned char> px = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  std::string err;
+  ASSERT_TRUE(writePng(dir / "Pics/Flag.png", 2, 2, px, false, err)) << err;
+  camera(Vec3(0, 0, -5));
+  auto n = Node::create("Poster");
+  n->add<MeshFilter>()->mesh = Mesh::quad(Vec2(2.f));
+  auto* r = n->add<MeshRenderer>();
+  r->material().unlit = true;
+  r->material().texture = "Pics/Flag";
+  world_.adopt(std::move(n));
+  render();
+  EXPECT_TRUE(near(at(kW / 2, kH / 2 + 30), {0, 0, 255}, 8)) << at(kW / 2, kH / 2 + 30);
+  EXPECT_TRUE(near(at(kW / 2, kH / 2 - 30), {255, 0, 0}, 8)) << at(kW / 2, kH / 2 - 30);
+  r->material().texture = "Pics/Missing";
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+  setResourcesDir(oldResources);
 }
 
 TEST_F(RenderTest, SkyFillsTheBackgroundAndTurnsWithItsRotation) {

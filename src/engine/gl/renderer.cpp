@@ -28,6 +28,8 @@ bool Renderer::init(std::string& error) {
     return false;
   u_.viewProj = mesh_.loc("u_viewProj");
   u_.color = mesh_.loc("u_color");
+  u_.useTex = mesh_.loc("u_useTex");
+  u_.tex = mesh_.loc("u_tex");
   u_.unlit = mesh_.loc("u_unlit");
   u_.fog = mesh_.loc("u_fog");
   u_.fogColor = mesh_.loc("u_fogColor");
@@ -200,6 +202,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glUniform3f(u_.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
   glUniform1i(u_.dirCount, lights_.dirCount);
   glUniform1i(u_.pointCount, lights_.pointCount);
+  glUniform1i(u_.tex, 0);
   if (lights_.dirCount) {
     glUniform3fv(u_.dirDir, lights_.dirCount, lights_.dirDir);
     glUniform3fv(u_.dirColor, lights_.dirCount, lights_.dirColor);
@@ -256,6 +259,10 @@ void Renderer::drawItems(const std::vector<const Item*>& list, bool transparent)
       curMat = &mat;
       glUniform4f(u_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glUniform1i(u_.unlit, mat.unlit ? 1 : 0);
+      GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
+      glUniform1i(u_.useTex, tex ? 1 : 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, tex);
       int wantCull = mat.doubleSided ? 0 : 1;
       if (wantCull != cull) {
         cull = wantCull;

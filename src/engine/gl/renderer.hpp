@@ -15,6 +15,7 @@
 
 #include "engine/gl/mesh_cache.hpp"
 #include "engine/gl/program.hpp"
+#include "engine/gl/texture_cache.hpp"
 #include "engine/render.hpp"
 
 namespace eng {
@@ -74,10 +75,11 @@ class Renderer {
 
   Program mesh_, sky_, fxaa_;
   struct {
-    GLint viewProj, color, unlit, fog, fogColor, fogRange, cameraPos, ambient, dirCount, dirDir,
+    GLint viewProj, color, useTex, tex, unlit, fog, fogColor, fogRange, cameraPos, ambient, dirCount, dirDir,
         dirColor, pointCount, pointPosRange, pointColor;
   } u_{};
   MeshCache meshes_;
+  TextureCache textures_;
   GLuint instanceBuffer_ = 0, emptyVao_ = 0;
   GLuint fxaaTex_ = 0;
   int fxaaW_ = 0, fxaaH_ = 0;

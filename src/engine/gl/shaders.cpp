@@ -37,6 +37,8 @@ in vec4 v_color;
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform vec4 u_color;
+uniform int u_useTex;
+uniform sampler2D u_tex;
 uniform int u_unlit;
 uniform int u_fog;
 uniform vec3 u_fogColor;
@@ -51,6 +53,7 @@ uniform vec4 u_pointPosRange[4];
 uniform vec3 u_pointColor[4];
 void main() {
   vec4 c = v_color * u_color;
+  if (u_useTex != 0) c *= texture(u_tex, v_uv);
   if (u_unlit == 0) {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;  // double-sided: the back face is lit as its own side

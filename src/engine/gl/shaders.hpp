@@ -2,7 +2,7 @@
 // Shader sources (GLSL 3.30 core / GLSL ES 3.00 subset; the version line is added at build).
 namespace eng::gl::shaders {
 
-// Meshes: vertex colour x material colour, ambient + directional + point lights, linear fog.
+// Meshes: vertex colour x material colour (x texture), ambient + directional + point lights, linear fog.
 // Per-instance model and normal matrices come in as vertex attributes (locations 4..10).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
