@@ -17,7 +17,7 @@ GLuint TextureCache::get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
   GLuint& id = textures_[name];
-  std::shared_ptr<const Image> img;
+  std::shared_ptr<const Picture> img;
   try {
     img = loadResourceImage(name);
   } catch (const ResourceError& e) {
