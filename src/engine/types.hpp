@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/json.hpp"
 #include "engine/math.hpp"
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 
 namespace eng {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 using RefRemap = std::function<Object*(Object*)>;
 
 // A content error with the place it happened; the loader adds file and node.
