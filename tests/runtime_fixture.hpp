@@ -12,10 +12,11 @@
 #include "objects/inventory.hpp"
 #include "runtime/container.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
+#include "engine/prefs.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
+#include "temp_dir.hpp"
 
 namespace testlevel {
 
@@ -69,13 +70,14 @@ inline void buildLevelScene(World& w) {
 // A world whose scene loader builds level scenes (anything but "Title") and counts template
 // loads; run-wide state starts fresh for each test.
 struct LevelWorld {
+  TempDir data;
   World w;
   std::map<std::string, int> loads;
 
   LevelWorld() {
     Global::curlevel = 0;
     Global::gotolevel = false;
-    Prefs::DeleteAll();
+    eng::openPrefs(data.path);
     w.fixedDeltaTime = 0.25;
     Templates::SetLoader([this](const std::string& path) {
       ++loads[path];

@@ -125,7 +125,7 @@ TEST(Startup, LevelTestWaitsForItsSlideThenEnds) {
   EXPECT_GE(frames, 8) << "two seconds of fade before the menu loads";
   EXPECT_TRUE(Global::gotolevel);
   EXPECT_EQ(Global::curlevel, 3) << "a scene without a level number opens nothing";
-  EXPECT_FALSE(Prefs::HasKey("level"));
+  EXPECT_FALSE(eng::prefs().hasKey("level"));
 }
 
 TEST(Container, CachesLoadedTemplatesButNotMissingOnes) {

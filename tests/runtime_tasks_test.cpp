@@ -128,18 +128,18 @@ TEST(NumberText, WritesPlainDecimalsAndReadsThemBack) {
 }
 
 TEST(Shards, CountedFromThePreferences) {
-  Prefs::DeleteAll();
-  Prefs::SetInt("Level0.shard1", 1);
-  Prefs::SetInt("Level4.shard3", 1);
-  Prefs::SetInt("Level4.shard2", 0);
+  TempDir data;
+  Prefs& prefs = eng::openPrefs(data.path);
+  prefs.setInt("Level0.shard1", 1);
+  prefs.setInt("Level4.shard3", 1);
+  prefs.setInt("Level4.shard2", 0);
   EXPECT_EQ(Process::CountShards(), 2);
   EXPECT_FALSE(Process::AllShards());
   for (size_t l = 0; l < Global::osk.size(); ++l)
     for (int i = 1; i <= Global::osk[l]; ++i)
-      Prefs::SetInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
+      prefs.setInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
   EXPECT_EQ(Process::CountShards(), 28);
   EXPECT_TRUE(Process::AllShards());
-  Prefs::DeleteAll();
 }
 
 TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
@@ -156,7 +156,8 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
                                          {"Level0", 0, 1, 1},
                                          {"LevelTest", 0, 0, -1}}) {
     SCOPED_TRACE(c.scene);
-    Prefs::DeleteAll();
+    TempDir data;
+    Prefs& prefs = eng::openPrefs(data.path);
     Global::curlevel = c.curlevel;
     Global::gotolevel = false;
     World w;
@@ -167,16 +168,15 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
     };
     w.setSceneName(c.scene);
     auto* p = w.adopt(Node::create("Cam"))->add<Process>();
-    int saves = Prefs::Saves();
     p->EndLevel();
     w.tick(0.1);
     EXPECT_EQ(loaded, "Title");
     EXPECT_TRUE(Global::gotolevel);
     EXPECT_EQ(Global::curlevel, c.after);
-    EXPECT_EQ(Prefs::HasKey("level") ? Prefs::GetInt("level") : -1, c.stored);
-    EXPECT_EQ(Prefs::Saves() - saves, c.stored < 0 ? 0 : 1);
+    EXPECT_EQ(prefs.getInt("level", -1), c.stored);
+    Prefs onDisk(prefs.filePath());
+    EXPECT_EQ(onDisk.getInt("level", -1), c.stored) << "stored and saved";
   }
-  Prefs::DeleteAll();
   Global::curlevel = 0;
   Global::gotolevel = false;
 }
@@ -201,7 +201,9 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
     w.tick(0);
     if (quietAt < 0 && CP::CheckCoroutines()) quietAt = f;
     if (doneAt < 0 && p->Tasks[0].value) doneAt = f;
-    if (!CP::CheckCoroutines()) EXPECT_FALSE(p->Tasks[0].value) << "frame " << f;
+    if (!CP::CheckCoroutines()) {
+      EXPECT_FALSE(p->Tasks[0].value) << "frame " << f;
+    }
   }
   EXPECT_EQ(quietAt, 9) << "eight poses from the request frame on, and one frame to end";
   EXPECT_EQ(doneAt, quietAt);

@@ -1,13 +1,14 @@
 // Tasks, triggers, shards and the end of a level.
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/number_text.hpp"
-#include "runtime/prefs.hpp"
 #include "runtime/process.hpp"
 #include "state/recorder.hpp"
 #include "util/utils.hpp"
@@ -77,11 +78,16 @@ eng::Routine Process::EndLevelC() {
   const std::string& scene = w->sceneName();
   // Only numbered level scenes open the next level; a scene without a number is no level.
   bool numbered = std::any_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
-  int n = Utils::GetNums(scene);
-  if (numbered && n < static_cast<int>(Global::osk.size()) - 1) {
+  int n = -1;
+  try {
+    n = numbered ? Utils::GetNums(scene) : -1;
+  } catch (const std::exception&) {
+    eng::logError("scene '" + scene + "' has no level number; no level is opened");
+  }
+  if (n >= 0 && n < static_cast<int>(Global::osk.size()) - 1) {
     if (n >= Global::curlevel) Global::curlevel += 1;
-    Prefs::SetInt("level", Global::curlevel);
-    Prefs::Save();
+    eng::prefs().setInt("level", Global::curlevel);
+    eng::prefs().save();
   }
   eng::logInfo("level ended: " + scene);
   w->loadScene("Title");
@@ -167,7 +173,7 @@ namespace {
 int GetShards(int sn) {
   int n = 0;
   for (int i = 1; i <= 10; ++i)
-    if (Prefs::GetInt("Level" + std::to_string(sn) + ".shard" + std::to_string(i), 0) != 0) ++n;
+    if (eng::prefs().getInt("Level" + std::to_string(sn) + ".shard" + std::to_string(i), 0) != 0) ++n;
   return n;
 }
 int GetShardsCount() {
