@@ -52,6 +52,7 @@ inline void buildLevelScene(World& w) {
   Node* start = points->createChild("pointStart");
   start->setLocalPosition({0, 1.5f, -4});
   auto level = Node::create("Level");
+  level->add<Animation>();
   level->createChild("Box");
   auto cam = Node::create("Main Camera");
   cam->tag = "MainCamera";

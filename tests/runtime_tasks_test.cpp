@@ -211,3 +211,39 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
   EXPECT_FALSE(p->Tasks[1].value);
   EXPECT_EQ(p->GetCurTask(), "b");
 }
+
+TEST(Tasks, CompletionWaitsForAOnceAnimationButNotALoop) {
+  LevelWorld lw;
+  World& w = lw.w;
+  ASSERT_TRUE(lw.startLevel("Level99"));
+  for (int i = 0; i < 3; ++i) w.tick(0);
+  Process* p = Global::Process.get();
+  auto clip = [](const char* name, bool loop) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = 1;
+    c->loop = loop;
+    return c;
+  };
+  Global::Animator->addClip(clip("spin", true));
+  Global::Animator->addClip(clip("open", false));
+  Global::Animator->play("spin", 1);
+  p->TasksFromArray({"a"});
+  p->CompleteTask("a");
+  w.tick(0);
+  EXPECT_TRUE(p->Tasks[0].value) << "a looping clip keeps nothing waiting";
+
+  p->TasksFromArray({"b"});
+  Global::Animator->play("open");
+  p->CompleteTask("b");
+  int frames = 0;
+  while (!p->Tasks[0].value && frames < 20) {
+    w.tick(0);
+    ++frames;
+    if (Global::Animator->isPlayingOnce()) {
+      EXPECT_FALSE(p->Tasks[0].value);
+    }
+  }
+  EXPECT_TRUE(p->Tasks[0].value);
+  EXPECT_GE(frames, 4) << "one second of clip at 0.25 s a frame";
+}

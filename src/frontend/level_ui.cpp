@@ -11,6 +11,7 @@ namespace game {
 
 bool LevelUI::Busy() const {
   if (!CP::CheckCoroutines()) return true;
+  if (Global::Animator && Global::Animator->isPlayingOnce()) return true;  // loops never count
   if (Global::Recorder && Global::Recorder->play) return true;
   if (Global::CC && Global::CC->inshow) return true;
   return false;

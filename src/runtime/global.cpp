@@ -27,6 +27,7 @@ eng::Ref<game::LevelUI> Global::LevelUI;
 eng::Ref<game::Container> Global::Container;
 eng::Ref<eng::Node> Global::Points;
 eng::Ref<game::Inventory> Global::Inventory;
+eng::Ref<eng::Animation> Global::Animator;
 eng::Ref<game::Recorder> Global::Recorder;
 eng::Ref<eng::Node> Global::Subs;
 eng::Ref<game::LevelSaver> Global::LevelSaver;
@@ -83,6 +84,7 @@ void Global::Init(eng::World& w) {
   Points = ActiveRoot(w, "Points");
   eng::Node* inv = Utils::FindChild(ui, "Inventory");
   Inventory = inv ? inv->get<game::Inventory>() : nullptr;
+  Animator = Level ? Level->get<eng::Animation>() : nullptr;
   Subs = ActiveRoot(w, "Subs");
   Recorder = camNode ? camNode->get<game::Recorder>() : nullptr;
   LevelSaver = camNode ? camNode->get<game::LevelSaver>() : nullptr;
@@ -101,6 +103,7 @@ void Global::Init(eng::World& w) {
   need(UI, "UI");
   need(Points, "Points");
   need(Inventory, "Inventory");
+  need(Animator, "animation player on Level");
   need(Subs, "Subs");
   need(Recorder, "Recorder");
   need(LevelSaver, "LevelSaver");

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/animation.hpp"
 #include "engine/camera.hpp"
 #include "engine/node.hpp"
 #include "engine/object.hpp"
@@ -40,6 +41,8 @@ struct Global {
   static eng::Ref<game::Container> Container;
   static eng::Ref<eng::Node> Points;
   static eng::Ref<game::Inventory> Inventory;
+  // The animation player on Level; level scripts play named clips on it.
+  static eng::Ref<eng::Animation> Animator;
   static eng::Ref<game::Recorder> Recorder;
   static eng::Ref<eng::Node> Subs;
   static eng::Ref<game::LevelSaver> LevelSaver;
