@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "engine/types.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/level_scripts.hpp"
@@ -146,4 +147,22 @@ TEST(Startup, ClipNames) {
   EXPECT_EQ(CameraController::AmbientClip("Level4"), "level4");
   EXPECT_EQ(CameraController::AmbientClip("Level10"), "level10");
   EXPECT_EQ(CameraController::MusicClip(3), "bgm3");
+}
+
+TEST(Startup, ABrokenTemplateIsReportedAndTheLevelStillStarts) {
+  LevelWorld lw;
+  Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {
+    if (path == "Prefabs/Waiter") throw FieldError("Waiter.jsonc: line 3: expected a number");
+    return makeTemplate(path);
+  });
+  std::vector<std::string> errors;
+  LogSink old = setLogSink([&](LogLevel l, const std::string& t) {
+    if (l == LogLevel::Error) errors.push_back(t);
+  });
+  bool started = lw.startLevel("StartupProbe");
+  setLogSink(old);
+  EXPECT_TRUE(started);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Prefabs/Waiter"), std::string::npos);
+  EXPECT_NE(errors[0].find("line 3"), std::string::npos);
 }
