@@ -6,17 +6,16 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/camera.hpp"
+#include "engine/prefs.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/container.hpp"
 #include "runtime/global.hpp"
-#include "engine/prefs.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
-#include "temp_dir.hpp"
 
 namespace testlevel {
 
@@ -71,14 +70,13 @@ inline void buildLevelScene(World& w) {
 // A world whose scene loader builds level scenes (anything but "Title") and counts template
 // loads; run-wide state starts fresh for each test.
 struct LevelWorld {
-  TempDir data;
   World w;
   std::map<std::string, int> loads;
 
   LevelWorld() {
     Global::curlevel = 0;
     Global::gotolevel = false;
-    eng::openPrefs(data.path);
+    eng::prefs().deleteAll();
     w.fixedDeltaTime = 0.25;
     Templates::SetLoader([this](const std::string& path) {
       ++loads[path];

@@ -128,8 +128,8 @@ TEST(NumberText, WritesPlainDecimalsAndReadsThemBack) {
 }
 
 TEST(Shards, CountedFromThePreferences) {
-  TempDir data;
-  Prefs& prefs = eng::openPrefs(data.path);
+  Prefs& prefs = eng::prefs();
+  prefs.deleteAll();
   prefs.setInt("Level0.shard1", 1);
   prefs.setInt("Level4.shard3", 1);
   prefs.setInt("Level4.shard2", 0);
@@ -140,6 +140,7 @@ TEST(Shards, CountedFromThePreferences) {
       prefs.setInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
   EXPECT_EQ(Process::CountShards(), 28);
   EXPECT_TRUE(Process::AllShards());
+  prefs.deleteAll();
 }
 
 TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
@@ -156,8 +157,9 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
                                          {"Level0", 0, 1, 1},
                                          {"LevelTest", 0, 0, -1}}) {
     SCOPED_TRACE(c.scene);
-    TempDir data;
-    Prefs& prefs = eng::openPrefs(data.path);
+    Prefs& prefs = eng::prefs();
+    prefs.deleteAll();
+    prefs.save();
     Global::curlevel = c.curlevel;
     Global::gotolevel = false;
     World w;
@@ -177,6 +179,8 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
     Prefs onDisk(prefs.filePath());
     EXPECT_EQ(onDisk.getInt("level", -1), c.stored) << "stored and saved";
   }
+  eng::prefs().deleteAll();
+  eng::prefs().save();
   Global::curlevel = 0;
   Global::gotolevel = false;
 }

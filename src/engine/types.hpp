@@ -228,7 +228,13 @@ template <class C>
 class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {
-    info_.create = [] { return std::make_unique<C>(); };
+    if constexpr (std::is_abstract_v<C>)
+      // A base registered for its fields and for references to it.
+      info_.create = []() -> std::unique_ptr<Component> {
+        throw FieldError("this type is abstract; add one of its kinds instead");
+      };
+    else
+      info_.create = [] { return std::make_unique<C>(); };
     info_.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
   }
   template <class M, class Owner>
