@@ -7,6 +7,7 @@
 #include "camera/camera_controller.hpp"
 #include "engine/camera.hpp"
 #include "engine/prefs.hpp"
+#include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
@@ -28,7 +29,9 @@ inline std::unique_ptr<Node> makeTemplate(const std::string& path) {
     ui->add<LevelUI>();
     ui->createChild("UI")->createChild("BackButton");
     ui->createChild("Inventory")->add<Inventory>();
-    ui->createChild("Fade")->setActive(false);
+    Node* fade = ui->createChild("Fade");
+    fade->add<Image>()->raycastTarget = false;
+    fade->setActive(false);
     return ui;
   }
   if (path == "Prefabs/Waiter") {

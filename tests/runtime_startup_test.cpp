@@ -49,7 +49,9 @@ TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {
   EXPECT_TRUE(Global::Inventory && Global::Recorder && Global::LevelSaver && Global::Container);
   ASSERT_TRUE(Global::LevelUI);
   EXPECT_EQ(Global::LevelUI->node()->name, "CameraUI");
-  EXPECT_TRUE(Global::LevelUI->node()->findChild("Fade")->activeSelf()) << "input held off";
+  Node* fade = Global::LevelUI->node()->findChild("Fade");
+  EXPECT_TRUE(fade->activeSelf());
+  EXPECT_TRUE(fade->get<Image>()->raycastTarget) << "input held off";
   EXPECT_EQ(Global::CC->gb.get(), Global::UI->findChild("BackButton"));
   EXPECT_FALSE(Global::CC->first) << "the first fly jumps at once";
   EXPECT_EQ(Global::CC->node()->position(), w.find("pointStart")->position());
@@ -68,8 +70,13 @@ TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {
   EXPECT_FALSE(Global::FXAA->antiAliasing);
   EXPECT_TRUE(w.findWithTag("Waiter").empty()) << "the waiter goes at the end of the start-up";
   EXPECT_EQ(Global::CC->runningRoutines(), 1) << "one frame's wait is left";
+  EXPECT_FALSE(fade->get<Image>()->raycastTarget) << "the level UI lets go of input";
+  EXPECT_FLOAT_EQ(fade->get<Image>()->color.a, 1 - 0.25f / 2) << "fading in, from this frame";
   w.tick(0);
   EXPECT_EQ(Global::CC->runningRoutines(), 0);
+  for (int i = 0; i < 7; ++i) w.tick(0);
+  EXPECT_FALSE(fade->activeSelf()) << "clear after two seconds";
+  EXPECT_FALSE(Global::LevelUI->freeze) << "the fade-in is untracked";
 }
 
 TEST(Startup, ReusesAnExistingWaiterAndTheSoundManagerAcrossLevels) {
@@ -117,11 +124,15 @@ TEST(Startup, LevelTestWaitsForItsSlideThenEnds) {
   ASSERT_TRUE(lw.startLevel("LevelTest"));
   Node* box = Global::Level->findChild("Box");
   EXPECT_FLOAT_EQ(box->localPosition().y, 1.f) << "the start-up waited for the slide";
+  Ref<Image> fade = Global::LevelUI->node()->findChild("Fade")->get<Image>();
+  Color last{0.f};
   int frames = 0;
   while (w.sceneName() != "Title" && frames < 40) {
+    if (fade) last = fade->color;
     w.tick(0);
     ++frames;
   }
+  EXPECT_EQ(last, Color(0, 0, 0, 1)) << "black before the menu loads";
   ASSERT_EQ(w.sceneName(), "Title");
   EXPECT_GE(frames, 8) << "two seconds of fade before the menu loads";
   EXPECT_TRUE(Global::gotolevel);

@@ -17,9 +17,6 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   bool Busy() const;
 
   void update() override;
-
- private:
-  eng::Routine fadeIn();
 };
 
 }  // namespace game

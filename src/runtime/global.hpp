@@ -59,8 +59,6 @@ struct Global {
   // Fills the level members from the loaded scene.
   static void Init(eng::World& w);
 
-  // The enabled camera on an active node tagged "MainCamera".
-  static eng::Camera* MainCamera(const eng::World& w);
   // Root node of the scene, active, named exactly so.
   static eng::Node* ActiveRoot(const eng::World& w, const std::string& name);
 };

@@ -67,12 +67,10 @@ void Process::EndLevel() { startRoutine(EndLevelC()); }
 eng::Routine Process::EndLevelC() {
   eng::World* w = world();
   if (Global::Recorder) Global::Recorder->rec = false;
-  // The fade to black of the level UI's "Fade" image.
   if (Global::LevelUI) {
-    co_await CP::StartCoroutine2(Global::LevelUI.get(), [](eng::Node* fade) -> eng::Routine {
-      if (fade) fade->setActive(true);
-      co_await eng::waitSeconds(2.0);
-    }(Global::LevelUI->node()->findChild("Fade")));
+    eng::Node* fade = Utils::FindChild(Global::LevelUI->node(), "Fade");
+    co_await CP::StartCoroutine2(Global::LevelUI.get(),
+                                 Utils::FadeColor(fade, std::nullopt, eng::Color(0, 0, 0, 1), 2));
   }
   Global::gotolevel = true;
   const std::string& scene = w->sceneName();

@@ -9,6 +9,7 @@
 #include "engine/math.hpp"
 #include "engine/mesh.hpp"
 #include "engine/node.hpp"
+#include "engine/routine.hpp"
 
 class Utils {
  public:
@@ -135,6 +136,16 @@ class Utils {
   static std::string LoadStringRes(const std::string& name);
   // Whether another process holds a lock on the file; eng::FileError for other failures.
   static bool IsFileLocked(const std::string& file);
+
+  // --- visual ---
+  // Fades the colour of the image on f from cfrom (its present colour when absent) to cto over
+  // tm seconds, from this frame on; a fade to transparent black leaves f inactive.
+  static eng::Routine FadeColor(eng::Node* f, std::optional<eng::Color> cfrom, eng::Color cto,
+                                float tm);
+  // Whether the anti-aliasing effect should be on.
+  static bool FXon;
+  // Switches the effect off: FXon = false, and the main camera's effect follows it.
+  static void setFXAA2();
 
  private:
   static std::optional<std::string> LoadBytesRes(const std::string& fileName);
