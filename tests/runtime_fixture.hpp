@@ -27,7 +27,7 @@ inline std::unique_ptr<Node> makeTemplate(const std::string& path) {
   if (path == "Prefabs/CameraUI") {
     auto ui = Node::create("CameraUIRoot");
     ui->add<LevelUI>();
-    ui->createChild("UI")->createChild("BackButton");
+    ui->createChild("UI")->createChild("BackButton")->add<Button>();
     ui->createChild("Inventory")->add<Inventory>();
     Node* fade = ui->createChild("Fade");
     fade->add<Image>()->raycastTarget = false;

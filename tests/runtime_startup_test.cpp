@@ -52,7 +52,7 @@ TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {
   Node* fade = Global::LevelUI->node()->findChild("Fade");
   EXPECT_TRUE(fade->activeSelf());
   EXPECT_TRUE(fade->get<Image>()->raycastTarget) << "input held off";
-  EXPECT_EQ(Global::CC->gb.get(), Global::UI->findChild("BackButton"));
+  EXPECT_EQ(Global::CC->gb.get(), Global::UI->findChild("BackButton")->get<Button>());
   EXPECT_FALSE(Global::CC->first) << "the first fly jumps at once";
   EXPECT_EQ(Global::CC->node()->position(), w.find("pointStart")->position());
   EXPECT_EQ(w.targetFrameRate, 60);

@@ -61,7 +61,8 @@ eng::Routine CameraController::Init() {
 
   Global::Init(w);
 
-  gb = Global::UI ? Global::UI->findChild("BackButton") : nullptr;
+  eng::Node* back = Utils::FindChild(Global::UI.get(), "BackButton");
+  gb = back ? back->get<eng::Button>() : nullptr;
   infly = inact = false;
   velX = velY = axisX = axisY = 0;
   first = true;
