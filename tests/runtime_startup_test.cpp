@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/content_setup.hpp"
+#include "engine/audio.hpp"
+#include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/types.hpp"
 #include "runtime/cp.hpp"
@@ -176,4 +179,26 @@ TEST(Startup, ABrokenTemplateIsReportedAndTheLevelStillStarts) {
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors[0].find("Prefabs/Waiter"), std::string::npos);
   EXPECT_NE(errors[0].find("line 3"), std::string::npos);
+}
+
+TEST(Startup, TheLevelTestSceneFromContentPlaysToItsEnd) {
+  World w;
+  w.fixedDeltaTime = 0.25;
+  Global::curlevel = 0;
+  auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
+                                              "content");
+  app::installGameContent(w, lib);
+  ASSERT_TRUE(w.loadSceneNow("LevelTest"));
+  std::string requested;
+  auto loader = w.sceneLoader;
+  w.sceneLoader = [&](World& wd, const std::string& n) {
+    requested = n;
+    return n == "Title" ? true : loader(wd, n);
+  };
+  for (int i = 0; i < 60 && requested.empty(); ++i) w.tick(0);
+  EXPECT_EQ(requested, "Title");
+  EXPECT_TRUE(Global::gotolevel);
+  EXPECT_EQ(Global::Sound->node()->getAll<AudioSource>().size(), 8u);
+  Templates::SetLoader(nullptr);
+  Global::gotolevel = false;
 }
