@@ -47,8 +47,10 @@ void Process::CompleteTask(const std::string& n) {
 
 eng::Routine Process::Comp(std::string n) {
   co_await eng::endOfFrame();
-  // The busy test is made live: a motion started earlier in this frame counts at once.
-  while (Global::LevelUI && Global::LevelUI->Busy()) co_await eng::nextFrame();
+  // The busy test is made live, so a motion started earlier in this frame counts at once;
+  // before the level UI runs (during the start-up) nothing counts as busy.
+  auto busy = [] { return Global::LevelUI && Global::LevelUI->inited && Global::LevelUI->Busy(); };
+  while (busy()) co_await eng::nextFrame();
   ForceCompleteTask(n);
 }
 
