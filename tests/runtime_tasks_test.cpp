@@ -188,9 +188,8 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
 TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
   LevelWorld lw;
   World& w = lw.w;
-  ASSERT_TRUE(lw.startLevel("Level99"));
-  for (int i = 0; i < 3; ++i) w.tick(0);
-  Process* p = Global::Process.get();
+  Process* p = lw.playingLevel();
+  ASSERT_NE(p, nullptr);
   p->TasksFromArray({"a", "b"});
   Node* box = p->BN("Box");
   // In the middle of a frame, after the level UI's busy test: a 2 s motion, then two requests.
@@ -219,9 +218,8 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
 TEST(Tasks, CompletionWaitsForAOnceAnimationButNotALoop) {
   LevelWorld lw;
   World& w = lw.w;
-  ASSERT_TRUE(lw.startLevel("Level99"));
-  for (int i = 0; i < 3; ++i) w.tick(0);
-  Process* p = Global::Process.get();
+  Process* p = lw.playingLevel();
+  ASSERT_NE(p, nullptr);
   auto clip = [](const char* name, bool loop) {
     auto c = std::make_shared<AnimationClip>();
     c->name = name;
