@@ -58,8 +58,8 @@ inline Node* addPoint(Node* parent, const std::string& name, Vec3 pos, float rad
 
 // Camera starts on pointStart at the origin (eye height 1.5) looking along +z. Walkable points
 // ahead: pointA (z 10), pointB (x 6, z 10), pointC (x -6, z 10); pointSide far to the right;
-// pointBehind behind. Close-ups under "Level": closeNear (a 1 x 0.5 x 2 box 4 units ahead)
-// and closeFar (30 units ahead).
+// pointBehind behind. Close-ups under "Level": closeNear (a 1 x 0.5 x 2 box ahead, left)
+// and closeFar (30 units ahead, above the line of sight to pointA).
 inline void buildCameraScene(World& w) {
   auto points = Node::create("Points");
   Node* start = addPoint(points.get(), "pointStart", {0, 1.5f, 0});
@@ -74,12 +74,12 @@ inline void buildCameraScene(World& w) {
   floor->setLocalPosition({0, -0.05f, 0});
   floor->add<Ground>();
   Node* near = level->createChild("closeNear");
-  near->setLocalPosition({0, 1.f, 4});
+  near->setLocalPosition({-2, 1.f, 4});
   near->add<BoxCollider>()->size = {1, 0.5f, 2};
   POV* np = near->add<POV>();
   np->orbit = true;
   np->tarlook = {0, 0, -1};
-  Node* far = addPoint(level.get(), "closeFar", {0, 1.5f, 30}, 2.f);
+  Node* far = addPoint(level.get(), "closeFar", {0, 4, 30}, 2.f);
   far->get<POV>()->orbit = true;
   far->get<POV>()->tarlook = {0, 0, -1};
   auto cam = Node::create("Main Camera");
