@@ -324,3 +324,30 @@ TEST_F(Navigation, HistoryLastKeepsTheTwoMostRecent) {
   EXPECT_EQ(cc().history[0].get(), find("pointB"));
   EXPECT_EQ(cc().history[1].get(), find("pointC"));
 }
+
+TEST_F(Navigation, PressesOnTheUINeitherTurnNorTap) {
+  auto root = Node::create("Overlay");
+  root->add<Canvas>();
+  root->add<UIRect>();
+  Node* panel = root->createChild("LeftPanel");
+  auto* r = panel->add<UIRect>();
+  r->anchoredPosition = {-480, 0};
+  r->sizeDelta = {320, 720};
+  panel->add<Image>();
+  w.adopt(std::move(root));
+  tick();
+  Vec2 c = screenOf(find("pointC"));
+  ASSERT_LT(c.x, 320.f) << "pointC lies under the panel";
+  tap(c);
+  settle();
+  EXPECT_EQ(at(), "pointStart");
+  float y0 = yaw();
+  gesture(px({0.05f, 0.5f}), {px({0.15f, 0.5f}), px({0.2f, 0.5f})});
+  tick(10);
+  EXPECT_FLOAT_EQ(yaw(), y0);
+  // The same tap with the panel gone.
+  find("LeftPanel")->setActive(false);
+  tap(c);
+  settle();
+  EXPECT_EQ(at(), "pointC");
+}
