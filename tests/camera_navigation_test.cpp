@@ -2,6 +2,7 @@
 // and the back button.
 #include "camera_fixture.hpp"
 #include "objects/dragable_simple.hpp"
+#include "origami/origami.hpp"
 
 using namespace camtest;
 
@@ -350,4 +351,32 @@ TEST_F(Navigation, PressesOnTheUINeitherTurnNorTap) {
   tap(c);
   settle();
   EXPECT_EQ(at(), "pointC");
+}
+
+TEST_F(Navigation, BoardCloseUpsGoOrthographicWhileTheFigureTakesTaps) {
+  Node* board = find("Level")->createChild("Board1");
+  board->setLocalPosition({3, 1, 5});
+  Node* figure = board->createChild("Figure");
+  figure->add<Origami>();
+  auto* figureCollider = figure->add<BoxCollider>();
+  Node* spot = board->createChild("BoardView");
+  spot->add<BoxCollider>()->size = {2, 1, 0.1f};
+  POV* pov = spot->add<POV>();
+  pov->orbit = true;
+  pov->tarlook = {0, 0, -1};
+  flyTo("BoardView");
+  // 2 x 1 framed on 16:9: the width decides, with a margin on boards.
+  float s = 2.f / camera().aspect() * 1.1f;
+  EXPECT_TRUE(camera().orthographic);
+  EXPECT_NEAR(camera().orthographicSize, s * 0.5f, 1e-4f);
+  EXPECT_EQ(camera().farClip, 10.f);
+  EXPECT_EQ(figure->localScale(), Vec3(1.f));
+
+  CP::StartCoroutine2(&cc(), cc().Fly(find("pointStart")));
+  EXPECT_EQ(figure->localScale(), Vec3(1, 2, 1)) << "stretched while the camera leaves";
+  settle();
+  EXPECT_FALSE(camera().orthographic);
+  figureCollider->setEnabled(false);
+  flyTo("BoardView");
+  EXPECT_FALSE(camera().orthographic) << "a figure that takes no taps is seen in perspective";
 }

@@ -3,6 +3,7 @@
 
 #include "camera/smooth_damp.hpp"
 #include "camera_fixture.hpp"
+#include "engine/render.hpp"
 
 using namespace camtest;
 
@@ -213,4 +214,12 @@ TEST(SmoothDamp, ApproachesWithoutOvershoot) {
   Vec2 out = game::SmoothDamp(Vec2(0.f), Vec2(0.1f, 0.f), vv, 0.025f, 1.f / 60.f);
   EXPECT_GT(out.x, 0.f);
   EXPECT_LT(out.x, 0.1f);
+}
+
+TEST_F(Orbit, TheSkyTurnsADegreeASecond) {
+  auto& rs = w.ensureService<RenderSettings>();
+  rs.skybox = std::make_shared<Material>();
+  tickSeconds(2);
+  EXPECT_FLOAT_EQ(rs.skybox->getFloat("_Rotation"), -static_cast<float>(w.time()));
+  EXPECT_LT(rs.skybox->getFloat("_Rotation"), -2.f);
 }
