@@ -196,7 +196,9 @@ eng::Routine CameraController::Show(eng::Node* from, eng::Node* to, float sec, f
     co_return;
   }
   // A flight still under way ends first: two routines must not both move the camera.
-  if (infly && !inshow) co_await eng::waitUntil([self] { return !self || !self->infly; });
+  // The condition refers to the frame's own `self`: captures with destructors in a co_await
+  // expression are not safe with every compiler.
+  if (infly && !inshow) co_await eng::waitUntil([&self] { return !self || !self->infly; });
   if (!self || !fromRef) co_return;
 
   eng::Node* cn = node();
