@@ -49,26 +49,28 @@ struct Grabber : BehaviourT<Grabber> {
 };
 
 inline Node* addPoint(Node* parent, const std::string& name, Vec3 pos, float radius = 0.5f) {
-  Node* p = parent->createChild(name);
+  Node* p = parent->findChild(name);
+  if (!p) p = parent->createChild(name);
   p->setLocalPosition(pos);
   p->add<SphereCollider>()->radius = radius;
   p->add<POV>();
   return p;
 }
 
-// Camera starts on pointStart at the origin (eye height 1.5) looking along +z. Walkable points
-// ahead: pointA (z 10), pointB (x 6, z 10), pointC (x -6, z 10); pointSide far to the right;
-// pointBehind behind. Close-ups under "Level": closeNear (a 1 x 0.5 x 2 box ahead, left)
-// and closeFar (30 units ahead, above the line of sight to pointA).
+// The start-up's level scene, with the camera on pointStart at the origin (eye height 1.5)
+// looking along +z. Walkable points ahead: pointA (z 10), pointB (x 6, z 10), pointC (x -6,
+// z 10); pointSide far to the right; pointBehind behind. Close-ups under "Level": closeNear (a
+// 1 x 0.5 x 2 box ahead, left) and closeFar (30 units ahead, above the line of sight to pointA).
 inline void buildCameraScene(World& w) {
-  auto points = Node::create("Points");
-  Node* start = addPoint(points.get(), "pointStart", {0, 1.5f, 0});
-  addPoint(points.get(), "pointA", {0, 1.5f, 10});
-  addPoint(points.get(), "pointB", {6, 1.5f, 10});
-  addPoint(points.get(), "pointC", {-6, 1.5f, 10});
-  addPoint(points.get(), "pointSide", {30, 1.5f, 0});
-  addPoint(points.get(), "pointBehind", {0, 1.5f, -10});
-  auto level = Node::create("Level");
+  buildLevelScene(w);
+  Node* points = w.find("Points");
+  addPoint(points, "pointStart", {0, 1.5f, 0});
+  addPoint(points, "pointA", {0, 1.5f, 10});
+  addPoint(points, "pointB", {6, 1.5f, 10});
+  addPoint(points, "pointC", {-6, 1.5f, 10});
+  addPoint(points, "pointSide", {30, 1.5f, 0});
+  addPoint(points, "pointBehind", {0, 1.5f, -10});
+  Node* level = w.find("Level");
   Node* floor = level->createChild("Floor");
   floor->add<BoxCollider>()->size = {200, 0.1f, 200};
   floor->setLocalPosition({0, -0.05f, 0});
@@ -79,21 +81,9 @@ inline void buildCameraScene(World& w) {
   POV* np = near->add<POV>();
   np->orbit = true;
   np->tarlook = {0, 0, -1};
-  Node* far = addPoint(level.get(), "closeFar", {0, 4, 30}, 2.f);
+  Node* far = addPoint(level, "closeFar", {0, 4, 30}, 2.f);
   far->get<POV>()->orbit = true;
   far->get<POV>()->tarlook = {0, 0, -1};
-  auto cam = Node::create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->add<Camera>();
-  cam->add<CameraController>()->target = start;
-  cam->add<Recorder>();
-  cam->add<LevelSaver>();
-  cam->add<Container>();
-  w.adopt(std::move(cam));
-  w.adopt(std::move(level));
-  w.adopt(std::move(points));
-  w.adopt(Node::create("Effects"));
-  w.adopt(Node::create("Subs"));
 }
 
 struct CameraLevel : ::testing::Test {
