@@ -83,6 +83,7 @@ TEST_F(Navigation, AFlightCutOffWithItsOwnerFreesTheCamera) {
   tick();
   EXPECT_FALSE(cc().infly);
   EXPECT_EQ(at(), "pointStart");
+  EXPECT_EQ(cc().history.size(), 1u) << "the flight that never arrived is not history";
   tapNode(find("pointB"));
   settle();
   EXPECT_EQ(at(), "pointB");

@@ -32,15 +32,18 @@ eng::Quat lookFrom(const eng::Vec3& from, const eng::Vec3& to, const eng::Quat& 
 }
 
 // Clears the camera's busy flags if a flight or show is cut off (its owner disabled or gone),
-// so the camera never stays locked.
+// so the camera never stays locked; a flight that never arrived leaves no history entry.
 struct BusyGuard {
   eng::Ref<CameraController> cc;
   bool show = false;
+  eng::Node* pushed = nullptr;
   bool done = false;
   ~BusyGuard() {
     if (done || !cc) return;
     cc->infly = false;
     if (show) cc->inshow = false;
+    auto& h = cc->history;
+    if (pushed && !h.empty() && (h.back().get() == pushed || !h.back())) h.pop_back();
   }
 };
 
@@ -112,8 +115,8 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
   setBackButton(false);
   inact = false;
   infly = true;
-  BusyGuard guard{eng::Ref<CameraController>(this)};
   history.emplace_back(goal);
+  BusyGuard guard{eng::Ref<CameraController>(this), false, goal.get()};
   axisX = axisY = 0;
   eng::Node* cn = node();
   const eng::Vec3 fromPos = cn->position();
