@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "camera/smooth_damp.hpp"
-#include "camera/tap.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/render.hpp"
@@ -48,13 +47,14 @@ eng::Vec3 CameraController::pointerViewport() const {
 
 void CameraController::update() {
   eng::World& w = *world();
+  Utils::calcFPS(w);
   // The sky turns a degree a second.
   if (auto* rs = w.service<eng::RenderSettings>(); rs && rs->skybox)
     rs->skybox->setFloat("_Rotation", -static_cast<float>(w.time()));
 
   bool playing = Global::Recorder && Global::Recorder->play;
   bool frozen = Global::LevelUI && Global::LevelUI->freeze;
-  if (playing || frozen || (MInput::GetMouseButton(w, 0) && PointerOverUI(w))) {
+  if (playing || frozen || (MInput::GetMouseButton(w, 0) && Utils::IsPointerOverUIObject(w))) {
     lastPosition = pointerViewport();
     return;
   }
@@ -140,11 +140,11 @@ void CameraController::backNavigation() {
 
 void CameraController::setBackButton(bool interactable) {
   if (!gb) return;
-  auto* button = gb->get<eng::Button>();
-  if (button) button->interactable = interactable;
-  if (gb->childCount() == 0) return;
-  if (auto* text = gb->child(0)->get<eng::Text>())
-    text->color = interactable ? eng::Color(1.f) : (button ? button->disabledColor : text->color);
+  gb->interactable = interactable;
+  eng::Node* n = gb->node();
+  if (n->childCount() == 0) return;
+  if (auto* text = n->child(0)->get<eng::Text>())
+    text->color = interactable ? eng::Color(1.f) : gb->disabledColor;
 }
 
 void CameraController::stopMotion() {

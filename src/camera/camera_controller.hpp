@@ -11,6 +11,7 @@
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
+#include "engine/ui_widgets.hpp"
 
 namespace game {
 
@@ -29,7 +30,7 @@ class CameraController : public eng::BehaviourT<CameraController> {
   float xSpeed = 100;  // degrees of yaw per viewport width
   float ySpeed = 50;   // degrees of pitch per viewport height
   float camSpeed = 1;  // seconds per flight
-  eng::Ref<eng::Node> gb;  // the back button's node
+  eng::Ref<eng::Button> gb;  // the back button
   bool back = false;    // a back request is pending
   bool inback = false;  // the flight in progress came from the back button
   float axisX = 0, axisY = 0;  // orbit rates, viewport units per frame

@@ -1,11 +1,11 @@
 #include "camera/tap.hpp"
 
 #include "camera/camera_controller.hpp"
-#include "engine/ui.hpp"
 #include "frontend/level_ui.hpp"
 #include "runtime/global.hpp"
 #include "runtime/minput.hpp"
 #include "state/recorder.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
@@ -21,18 +21,13 @@ struct TapCast {
 
 bool tapReleased(eng::World& w) {
   if (!MInput::GetMouseButtonUp(w, 0)) return false;
-  if (PointerOverUI(w)) return false;
+  if (Utils::IsPointerOverUIObject(w)) return false;
   if (Global::Recorder && Global::Recorder->play) return false;
   if (Global::LevelUI && Global::LevelUI->freeze) return false;
   CameraController* cc = Global::CC.get();
   return cc && !cc->moved && !cc->wasdrag;
 }
 }  // namespace
-
-bool PointerOverUI(eng::World& w) {
-  auto* ui = w.service<eng::UIEvents>();
-  return ui && ui->isPointerOverUI();
-}
 
 const eng::RaycastHit* TapThisFrame(eng::World& w) {
   TapCast& tc = w.ensureService<TapCast>();

@@ -6,9 +6,6 @@
 
 namespace game {
 
-// The pointer is over a UI element that takes pointer input.
-bool PointerOverUI(eng::World& w);
-
 // Called by each point of view and floor in its late update, after every interactive object
 // has handled this frame's press. On a press it records whether an object was already held
 // (such a press never becomes a tap). On the release of a tap it returns the first hit of the
