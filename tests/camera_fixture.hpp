@@ -97,9 +97,7 @@ struct CameraLevel : ::testing::Test {
     Templates::SetLoader([](const std::string& path) {
       auto t = makeTemplate(path);
       if (path == "Prefabs/CameraUI") {
-        Node* b = t->findChild("BackButton");
-        b->add<Button>();
-        b->createChild("Label")->add<Text>()->color = Color(1.f);
+        t->findChild("BackButton")->createChild("Label")->add<Text>()->color = Color(1.f);
       }
       return t;
     });
