@@ -162,7 +162,8 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
       float k = t / camSpeed;
       cn->setPositionAndRotation(eng::lerp(fromPos, f.pos, k), eng::nlerp(fromRot, f.rot, k));
       co_await eng::nextFrame();
-      if (!goal || !camRef) co_return;  // the point went away: the guard frees the camera
+      // The point or the camera went away: the guard frees the camera.
+      if (!goal || !camRef || !guard.cc) co_return;
     }
     cn->setPositionAndRotation(f.pos, f.rot);
   }
