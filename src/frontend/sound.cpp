@@ -19,12 +19,94 @@ void Sound::awake() {
   mvolume = static_cast<float>(Prefs::GetInt("music", 1));
 }
 
-// Channels come with the audio backend; until then nothing is heard.
-void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
-  (void)name, (void)loop, (void)single, (void)pitch;
+bool Sound::IsMusic(const std::string& name) {
+  return name.find("bgm") != std::string::npos || name.find("music") != std::string::npos;
 }
-void Sound::StopLoopAll() {}
 
-PAPER_REGISTER(Sound) {}
+float Sound::VolumeFor(const std::string& name) const { return IsMusic(name) ? mvolume : svolume; }
+
+std::vector<eng::AudioSource*> Sound::Channels() const {
+  std::vector<eng::AudioSource*> out;
+  // A source the mixer had no channel for can never sound; it is not a channel.
+  for (eng::AudioSource* s : node()->getAll<eng::AudioSource>())
+    if (s->channel() >= 0) out.push_back(s);
+  return out;
+}
+
+void Sound::applyVolume(eng::AudioSource& ch) const {
+  if (auto c = ch.clipAsset()) ch.setVolume(VolumeFor(c->name()));
+}
+
+std::shared_ptr<const eng::AudioClip> Sound::Get(const std::string& name) {
+  for (const auto& c : sounds)
+    if (c->name() == name) return c;
+  if (!world()) return nullptr;
+  auto c = world()->ensureService<eng::Audio>().clip(name);
+  if (c) sounds.push_back(c);
+  return c;
+}
+
+void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
+  std::vector<eng::AudioSource*> chans = Channels();
+  if (single)
+    for (eng::AudioSource* ch : chans)
+      if (ch->isPlaying() && ch->clipAsset() && ch->clipAsset()->name() == name) return;
+  for (eng::AudioSource* ch : chans) {
+    if (ch->isPlaying()) continue;
+    auto clip = Get(name);
+    ch->setClip(clip);
+    ch->setPitch(pitch);
+    if (!clip) return;
+    ch->setVolume(VolumeFor(name));
+    ch->setLoop(loop);
+    ch->play();
+    return;
+  }
+}
+
+void Sound::UpdateVolume() {
+  for (eng::AudioSource* ch : Channels()) applyVolume(*ch);
+}
+
+void Sound::StopLoop(const std::string& name) {
+  for (eng::AudioSource* ch : Channels())
+    if (ch->loop && ch->clipAsset() && ch->clipAsset()->name() == name) ch->stop();
+}
+
+void Sound::StopLoopAll() {
+  for (eng::AudioSource* ch : Channels())
+    if (ch->loop && ch->clipAsset()) ch->stop();
+}
+
+void Sound::SetSoundOn(bool on) {
+  svolume = on ? 1.f : 0.f;
+  UpdateVolume();
+  Prefs::SetInt("sound", static_cast<int>(svolume));
+  Prefs::Save();
+}
+
+void Sound::SetMusicOn(bool on) {
+  mvolume = on ? 1.f : 0.f;
+  UpdateVolume();
+  Prefs::SetInt("music", static_cast<int>(mvolume));
+  Prefs::Save();
+}
+
+std::unique_ptr<eng::Node> Sound::BuiltInTemplate() {
+  auto n = eng::Node::create("Sound");
+  n->add<Sound>();
+  for (int i = 0; i < kChannels; ++i) n->add<eng::AudioSource>()->playOnAwake = false;
+  return n;
+}
+
+PAPER_REGISTER(Sound) {
+  t.field("svolume", &Sound::svolume)
+      .field("mvolume", &Sound::mvolume)
+      .method("UpdateVolume", &Sound::UpdateVolume)
+      .method("StopLoop", &Sound::StopLoop)
+      .method("StopLoopAll", &Sound::StopLoopAll)
+      .method("SetSoundOn", &Sound::SetSoundOn)
+      .method("SetMusicOn", &Sound::SetMusicOn);
+}
 
 }  // namespace game

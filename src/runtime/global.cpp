@@ -53,10 +53,7 @@ void Global::PreInit(eng::Node& mainCamera) { Container = mainCamera.get<game::C
 void Global::SoundInit(eng::World& w) {
   if (Sound) return;
   std::unique_ptr<eng::Node> t = Templates::Load("prefabs/Sound");
-  if (!t) {
-    eng::logError("content: the template 'prefabs/Sound' is missing; the game runs silent");
-    return;
-  }
+  if (!t) t = game::Sound::BuiltInTemplate();  // until the template is packaged content
   t->name = "Sound";
   w.adopt(std::move(t));
   // A manager left from elsewhere wins; the new copy has then removed itself.
