@@ -77,6 +77,10 @@ uint32_t upperOf(uint32_t c) {
   if (c == 0x17A || c == 0x17C || c == 0x17E) return c - 1;
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek
   if (c == 0x3C2) return 0x3A3;                                 // final sigma
+  if (c == 0x3AC) return 0x386;                                 // accented Greek vowels
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
   if (c >= 0x430 && c <= 0x44F) return c - 0x20;                // Cyrillic а..я
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;                // ѐ..џ, ё among them
   if (c >= 0x460 && c <= 0x481 && (c & 1)) return c - 1;        // historic and extended pairs
@@ -228,6 +232,8 @@ std::vector<std::string> Locale::Parse(std::string_view text, const std::string&
     } else if (i > 0 && pieces[i].find('\n') == std::string_view::npos) {
       report(keyLine, "'" + std::string(key) + "' follows a value on the same line (is a quote missing?)");
     }
+    if (i + 2 == pieces.size())
+      report(firstLine[i + 1], "the value of '" + std::string(key) + "' has no closing quote");
     items[stripKey(key)] = std::string(pieces[i + 1]);
   }
   return problems;

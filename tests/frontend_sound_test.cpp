@@ -1,0 +1,177 @@
+// The sound manager: channel choice, single sounds, the music rule, volumes and loops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/audio.hpp"
+#include "engine/world.hpp"
+#include "frontend/sound.hpp"
+#include "runtime/prefs.hpp"
+
+using namespace eng;
+using game::Prefs;
+using game::Sound;
+
+namespace {
+
+// A world with the manager made from its template; clips are the game's built ones.
+struct SoundWorld {
+  World w;
+  Sound* s = nullptr;
+  explicit SoundWorld(bool freshPrefs = true) {
+    if (freshPrefs) Prefs::DeleteAll();
+    w.fixedDeltaTime = 0.1;
+    w.ensureService<Audio>().clipFolder =
+        std::filesystem::path(PAPER_BINARY).parent_path() / "resources" / "Audio";
+    s = w.adopt(Sound::BuiltInTemplate())->get<Sound>();
+  }
+  int playing(const std::string& clip) const {
+    int n = 0;
+    for (AudioSource* ch : s->Channels())
+      n += ch->isPlaying() && ch->clipAsset() && ch->clipAsset()->name() == clip;
+    return n;
+  }
+  AudioSource* channelOf(const std::string& clip) const {
+    for (AudioSource* ch : s->Channels())
+      if (ch->clipAsset() && ch->clipAsset()->name() == clip) return ch;
+    return nullptr;
+  }
+  void run(double seconds) {
+    for (double t = 0; t < seconds; t += 0.1) w.tick(0.1);
+  }
+};
+
+}  // namespace
+
+TEST(Sound, SingleSoundsNeverDoubleOthersStackOnFreeChannels) {
+  SoundWorld sw;
+  sw.s->Play("click", false, false, 1);
+  sw.s->Play("click", false, false, 1);
+  EXPECT_EQ(sw.playing("click"), 2);
+  sw.s->Play("click", false, true, 1);  // already sounding
+  EXPECT_EQ(sw.playing("click"), 2);
+
+  sw.s->Play("drag", false, true, 1.5f);
+  sw.s->Play("drag", false, true, 0.5f);
+  EXPECT_EQ(sw.playing("drag"), 1);
+  EXPECT_FLOAT_EQ(sw.channelOf("drag")->pitch, 1.5f);
+
+  sw.s->Play("level0", true, false, 1);
+  sw.s->Play("level0", false, true, 1);  // a loop counts as sounding too
+  EXPECT_EQ(sw.playing("level0"), 1);
+  // Channels are taken in order: the first four are busy now.
+  auto ch = sw.s->Channels();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ch[static_cast<size_t>(i)]->isPlaying()) << i;
+  EXPECT_FALSE(ch[4]->isPlaying());
+}
+
+TEST(Sound, AllChannelsBusyDropsTheNewSoundAndCutsNothing) {
+  SoundWorld sw;
+  for (int i = 0; i < Sound::kChannels; ++i) sw.s->Play("level0", true, false, 1);
+  EXPECT_EQ(sw.playing("level0"), Sound::kChannels);
+  sw.s->Play("click", false, false, 1);
+  EXPECT_EQ(sw.playing("click"), 0);
+  EXPECT_EQ(sw.playing("level0"), Sound::kChannels);
+}
+
+TEST(Sound, MusicFollowsMusicVolumeAmbienceAndEffectsTheSoundVolume) {
+  SoundWorld sw;
+  EXPECT_TRUE(Sound::IsMusic("bgm2"));
+  EXPECT_TRUE(Sound::IsMusic("musicmenu"));
+  EXPECT_FALSE(Sound::IsMusic("level0"));
+  EXPECT_FALSE(Sound::IsMusic("BGM1"));  // case matters
+
+  sw.s->mvolume = 0;
+  sw.s->Play("bgm1", true, false, 1);
+  sw.s->Play("level0", true, false, 1);
+  EXPECT_FLOAT_EQ(sw.channelOf("bgm1")->volume, 0);
+  EXPECT_FLOAT_EQ(sw.channelOf("level0")->volume, 1);
+}
+
+TEST(Sound, SwitchingMusicOffSilencesItInPlaceAndIsRemembered) {
+  SoundWorld sw;
+  int saves = Prefs::Saves();
+  sw.s->Play("bgm1", true, false, 1);
+  sw.s->Play("level0", true, false, 1);
+  sw.run(1);
+  AudioSource* bgm = sw.channelOf("bgm1");
+
+  sw.s->SetMusicOn(false);
+  EXPECT_FLOAT_EQ(bgm->volume, 0);
+  EXPECT_TRUE(bgm->isPlaying());
+  EXPECT_FLOAT_EQ(sw.channelOf("level0")->volume, 1);
+  EXPECT_EQ(Prefs::GetInt("music", 1), 0);
+  EXPECT_EQ(Prefs::Saves(), saves + 1);
+  double before = bgm->time();
+  sw.run(1);
+
+  sw.s->SetMusicOn(true);
+  EXPECT_FLOAT_EQ(bgm->volume, 1);
+  EXPECT_GT(bgm->time(), before);  // picked up mid-track, not restarted
+  EXPECT_EQ(Prefs::GetInt("music", 0), 1);
+
+  sw.s->SetSoundOn(false);
+  EXPECT_FLOAT_EQ(sw.channelOf("level0")->volume, 0);
+  EXPECT_FLOAT_EQ(bgm->volume, 1);
+  EXPECT_EQ(Prefs::GetInt("sound", 1), 0);
+}
+
+TEST(Sound, VolumesStartFromThePreferences) {
+  Prefs::DeleteAll();
+  Prefs::SetInt("sound", 0);
+  SoundWorld sw(false);
+  EXPECT_FLOAT_EQ(sw.s->svolume, 0);
+  EXPECT_FLOAT_EQ(sw.s->mvolume, 1);
+  sw.s->Play("click", false, false, 1);
+  EXPECT_FLOAT_EQ(sw.channelOf("click")->volume, 0);
+}
+
+TEST(Sound, StoppingLoopsLetsOneShotsFinish) {
+  SoundWorld sw;
+  sw.s->Play("bgm1", true, false, 1);
+  sw.s->Play("level0", true, false, 1);
+  sw.s->Play("bgm2", true, false, 1);
+  sw.s->Play("bgm2", false, false, 1);
+  sw.s->StopLoop("bgm2");
+  EXPECT_EQ(sw.playing("bgm2"), 1);  // the one-shot copy
+  EXPECT_EQ(sw.playing("bgm1"), 1);
+
+  sw.s->Play("gong", false, false, 1);
+  sw.s->StopLoopAll();
+  EXPECT_EQ(sw.playing("bgm1") + sw.playing("level0"), 0);
+  EXPECT_EQ(sw.playing("gong"), 1);
+  EXPECT_EQ(sw.playing("bgm2"), 1);
+  sw.run(6);
+  EXPECT_EQ(sw.playing("gong"), 0);  // ran out by itself
+}
+
+TEST(Sound, ClipsLoadOnceAndMissingOnesLeaveTheChannelIdle) {
+  SoundWorld sw;
+  auto a = sw.s->Get("click");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(sw.s->Get("click"), a);
+  EXPECT_EQ(sw.s->sounds.size(), 1u);
+
+  sw.s->Play("nosuchclip", true, false, 1);
+  EXPECT_EQ(sw.s->sounds.size(), 1u);
+  auto ch = sw.s->Channels();
+  EXPECT_FALSE(ch[0]->isPlaying());
+  EXPECT_FALSE(ch[0]->clipAsset());
+  sw.s->Play("click", false, false, 1);
+  EXPECT_TRUE(ch[0]->isPlaying());  // the idle channel serves the next sound
+  EXPECT_FALSE(sw.s->Get("../Audio/click"));
+}
+
+TEST(Sound, ASecondManagerRemovesItselfAndBothSurviveSceneLoads) {
+  SoundWorld sw;
+  Node* second = sw.w.adopt(Sound::BuiltInTemplate());
+  EXPECT_TRUE(second->pendingDestroy());
+  Ref<Node> keep = sw.s->node();
+  sw.w.sceneLoader = [](World&, const std::string&) { return true; };
+  sw.w.loadScene("Other");
+  sw.w.tick(0.1);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(sw.w.findAll<Sound>(true).size(), 1u);
+  EXPECT_EQ(sw.w.findAll<Sound>(true)[0], sw.s);
+}
