@@ -1,12 +1,14 @@
 #include "app/run.hpp"
 
 #include "app/platform.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
 namespace app {
 
 int run(const Options& o) {
+  if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
   eng::World world;
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;

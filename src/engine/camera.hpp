@@ -1,6 +1,8 @@
 #pragma once
 // Cameras: perspective or orthographic projection, clip planes, a viewport in 0..1 of the
 // screen, layers it draws, and conversions between screen pixels and rays.
+#include <vector>
+
 #include "engine/component.hpp"
 #include "engine/math.hpp"
 
@@ -29,7 +31,7 @@ class Camera : public ComponentT<Camera, Behaviour> {
   bool clearDepthOnly = false;   // overlay camera: keeps the colour of those drawn before
   bool fog = true;               // false: this camera draws without fog
   bool antiAliasing = false;
-  // < 0: from the viewport in pixels; set explicitly to force an aspect.
+  // <= 0: from the viewport in pixels; set a positive value to force an aspect.
   float aspectOverride = -1.f;
 
   float aspect() const;
@@ -44,8 +46,17 @@ class Camera : public ComponentT<Camera, Behaviour> {
   Vec3 worldToViewportPoint(const Vec3& p) const;
   Vec2 screenToViewport(Vec2 px) const;
 
-  // The enabled camera tagged "MainCamera", else null.
+  // The first active, enabled camera on a node tagged "MainCamera", else null.
   static Camera* main(const World& w);
+
+  void attached() override;
+  void detached() override;
+};
+
+// A world service: the world's cameras in the order they joined it.
+struct CameraIndex {
+  explicit CameraIndex(World&) {}
+  std::vector<Camera*> cameras;
 };
 
 }  // namespace eng

@@ -20,6 +20,11 @@ struct Bounds {
   bool intersects(const Bounds& b) const;
 };
 
+// Axis-aligned bounds of b after the affine matrix m.
+Bounds transformBounds(const Bounds& b, const Mat4& m);
+
+// Front faces: triangle (a, b, c) faces along cross(b - a, c - a), which is clockwise seen from
+// the front in this left-handed world.
 struct Mesh {
   std::string name;
   std::vector<Vec3> vertices;
@@ -32,7 +37,8 @@ struct Mesh {
 
   void recalculateBounds();
   void recalculateNormals();  // flat by shared vertex, area weighted
-  // Call after editing vertices, colours or triangles.
+  // Call after editing vertices, colours or triangles: recomputes the bounds, and the normals
+  // when their count no longer matches the vertices (clear them to force it).
   void changed();
 
   // Unit primitives centred on the origin unless stated.

@@ -12,6 +12,7 @@
 namespace eng {
 
 class Collider;
+class MeshFilter;
 
 struct RaycastHit {
   Vec3 point{0.f};
@@ -23,11 +24,43 @@ struct RaycastHit {
 
 class Collider : public Component {
  public:
+  Collider() = default;
+  // A copy sits on another node: it starts without this one's cached pose.
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger) {}
   Bounds worldBounds() const;
-  // Nearest hit along the ray within maxDistance, in world space.
+  // Keeps the world's collider index, so a cast does not walk the scene.
+  void attached() override;
+  void detached() override;
+  // Nearest hit along the ray (unit direction) within maxDistance, in world space. The shape
+  // test alone: enabled state and layers are the caller's business.
   virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
   virtual Bounds localBounds() const = 0;
   bool isTrigger = false;  // still hit by ray casts; kept for content compatibility
+
+ private:
+  friend struct ColliderIndex;
+  friend struct ColliderScan;
+  size_t indexSlot_ = 0;
+  const Bounds& cachedWorldBounds() const;
+
+ protected:
+  // The inverse world matrix, cached per pose; false when the matrix is flat.
+  bool worldToLocal(Mat4& out) const;
+
+ private:
+  mutable Bounds boundsLocal_, boundsWorld_;
+  mutable uint64_t boundsPose_ = ~uint64_t(0);
+  mutable Mat4 inverse_{1.f};
+  mutable uint64_t inversePose_ = ~uint64_t(0);
+  mutable bool inverseOk_ = false;
+};
+
+// A world service: every collider in the world, whatever its state.
+struct ColliderIndex {
+  explicit ColliderIndex(World&) {}
+  std::vector<Collider*> colliders;
+  void add(Collider* c);
+  void remove(Collider* c);
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
@@ -53,6 +86,7 @@ class MeshCollider : public ComponentT<MeshCollider, Collider> {
   Bounds localBounds() const override;
  private:
   const Mesh* meshOrFilter() const;
+  mutable Ref<MeshFilter> filter_;  // found once: casts read the bounds every time
 };
 
 inline constexpr uint32_t kAllLayers = 0xffffffffu;

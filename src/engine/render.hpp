@@ -29,14 +29,19 @@ class MeshFilter : public ComponentT<MeshFilter> {
 
 class MeshRenderer : public ComponentT<MeshRenderer> {
  public:
-  // Shared until written: material() gives this renderer its own copy first.
+  MeshRenderer() = default;
+  // A copy shares the material until it writes to it, like any other renderer.
+  MeshRenderer(const MeshRenderer& o);
+  // Shared until written: material() gives this renderer its own copy first (again after
+  // sharedMaterial is replaced).
   std::shared_ptr<Material> sharedMaterial = std::make_shared<Material>();
   Material& material();
   bool visible = true;  // false: culled this frame (set by the renderer)
   bool castShadows = false;
+  // The MeshFilter mesh's bounds in world space; a point at the node without a mesh.
   Bounds worldBounds() const;
  private:
-  bool ownMaterial_ = false;
+  const Material* ownMaterial_ = nullptr;  // the copy material() made, while still in use
 };
 
 class Light : public ComponentT<Light> {

@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/json.hpp"
 #include "engine/math.hpp"
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 
 namespace eng {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 using RefRemap = std::function<Object*(Object*)>;
 
 // A content error with the place it happened; the loader adds file and node.
@@ -229,7 +228,13 @@ template <class C>
 class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {
-    info_.create = [] { return std::make_unique<C>(); };
+    if constexpr (std::is_abstract_v<C>)
+      // A base registered for its fields and for references to it.
+      info_.create = []() -> std::unique_ptr<Component> {
+        throw FieldError("this type is abstract; add one of its kinds instead");
+      };
+    else
+      info_.create = [] { return std::make_unique<C>(); };
     info_.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
   }
   template <class M, class Owner>

@@ -1,6 +1,6 @@
 #pragma once
 // The game's view of the integer preference store ("level", "sound", shard keys ...).
-// Kept in memory for the run; the persistent store plugs in behind these calls.
+// Backed by the persistent store in the data folder.
 #include <string>
 
 namespace game {

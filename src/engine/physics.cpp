@@ -1,0 +1,351 @@
+#include "engine/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/mesh_codec.hpp"
+#include "engine/node.hpp"
+#include "engine/render.hpp"
+#include "engine/world.hpp"
+
+namespace eng {
+namespace {
+
+// Entry and exit distances of a ray through a box; false when it misses the box entirely
+// (behind the origin counts as a miss only when the exit is behind too).
+bool slab(const Vec3& o, const Vec3& d, const Vec3& lo, const Vec3& hi, float& tEnter,
+          float& tExit, int& enterAxis) {
+  tEnter = -kInfinity;
+  tExit = kInfinity;
+  enterAxis = -1;
+  for (int a = 0; a < 3; ++a) {
+    if (d[a] == 0.f) {
+      if (o[a] < lo[a] || o[a] > hi[a]) return false;
+      continue;
+    }
+    float inv = 1.f / d[a];
+    float t0 = (lo[a] - o[a]) * inv, t1 = (hi[a] - o[a]) * inv;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > tEnter) {
+      tEnter = t0;
+      enterAxis = a;
+    }
+    tExit = std::min(tExit, t1);
+    if (tEnter > tExit) return false;
+  }
+  return tExit >= 0.f;
+}
+
+// A local-space normal in world space, turned to face the ray's origin.
+Vec3 toWorldNormal(const Mat4& inv, const Vec3& n, const Vec3& worldDir) {
+  Vec3 w = glm::transpose(glm::mat3(inv)) * n;
+  float len = glm::length(w);
+  w = len > 0.f ? w / len : -worldDir;
+  return glm::dot(w, worldDir) > 0.f ? -w : w;
+}
+
+// Two-sided ray-triangle test; t along d (not necessarily unit).
+bool triangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float& t) {
+  Vec3 e1 = b - a, e2 = c - a;
+  Vec3 p = glm::cross(d, e2);
+  float det = glm::dot(e1, p);
+  if (det == 0.f || !std::isfinite(det)) return false;
+  float inv = 1.f / det;
+  Vec3 s = o - a;
+  float u = glm::dot(s, p) * inv;
+  if (u < 0.f || u > 1.f) return false;
+  Vec3 q = glm::cross(s, e1);
+  float v = glm::dot(d, q) * inv;
+  if (v < 0.f || u + v > 1.f) return false;
+  t = glm::dot(e2, q) * inv;
+  return t >= 0.f;
+}
+
+// Nearest triangle along the ray; vertex(i) gives the vertex in the ray's space.
+template <class V>
+bool nearestTriangle(const Mesh& m, const Vec3& o, const Vec3& d, float maxT, V&& vertex,
+                     float& tBest, Vec3& nBest) {
+  bool any = false;
+  tBest = maxT;
+  const auto& tri = m.triangles;
+  size_t nv = m.vertices.size();
+  for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+    if (tri[i] >= nv || tri[i + 1] >= nv || tri[i + 2] >= nv) continue;
+    Vec3 a = vertex(tri[i]), b = vertex(tri[i + 1]), c = vertex(tri[i + 2]);
+    float t;
+    if (triangle(o, d, a, b, c, t) && t <= tBest) {
+      tBest = t;
+      nBest = glm::cross(b - a, c - a);
+      any = true;
+    }
+  }
+  return any;
+}
+
+// A world ray with its reciprocal direction, for the per-collider bounds test.
+struct CastRay {
+  Ray ray;
+  Vec3 inv;
+  bool valid = false;
+  explicit CastRay(const Ray& r) : ray(r) {
+    float len = glm::length(r.direction);
+    if (!(len > 0.f) || !std::isfinite(len)) return;
+    ray.direction /= len;
+    for (int a = 0; a < 3; ++a) inv[a] = ray.direction[a] == 0.f ? 0.f : 1.f / ray.direction[a];
+    valid = true;
+  }
+  // Distance at which the ray enters the bounds; false when it misses them within reach.
+  bool enters(const Bounds& b, float maxDistance, float& tEnter) const {
+    float t0 = 0.f, t1 = maxDistance;
+    for (int a = 0; a < 3; ++a) {
+      if (inv[a] == 0.f) {
+        if (ray.origin[a] < b.min[a] || ray.origin[a] > b.max[a]) return false;
+        continue;
+      }
+      float n = (b.min[a] - ray.origin[a]) * inv[a], f = (b.max[a] - ray.origin[a]) * inv[a];
+      if (n > f) std::swap(n, f);
+      t0 = std::max(t0, n);
+      t1 = std::min(t1, f);
+      if (t0 > t1) return false;
+    }
+    tEnter = t0;
+    return true;
+  }
+};
+
+struct Candidate {
+  float enter;
+  const Collider* collider;
+};
+
+}  // namespace
+
+// Colliders the ray can hit whose world bounds it passes through within reach. Everything in
+// the index is in the world, so only the enabled and active flags and the layer are checked.
+struct ColliderScan {
+  static void run(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
+                  std::vector<Candidate>& out) {
+    out.clear();
+    auto* idx = w.service<ColliderIndex>();
+    if (!idx || !r.valid) return;
+    for (Collider* c : idx->colliders) {
+      const Node* n = c->node_;
+      if (!c->enabled_ || !n->activeInHierarchy()) continue;
+      auto layer = static_cast<uint32_t>(n->layer);
+      if (layer >= 32 || !(layerMask & (1u << layer))) continue;
+      float t;
+      if (r.enters(c->cachedWorldBounds(), maxDistance, t)) out.push_back({t, c});
+    }
+  }
+};
+
+
+
+Node* RaycastHit::node() const { return collider ? collider->node() : nullptr; }
+
+// --- index ---
+
+void ColliderIndex::add(Collider* c) {
+  c->indexSlot_ = colliders.size();
+  colliders.push_back(c);
+}
+
+void ColliderIndex::remove(Collider* c) {
+  size_t i = c->indexSlot_;
+  if (i >= colliders.size() || colliders[i] != c) return;
+  colliders[i] = colliders.back();
+  colliders[i]->indexSlot_ = i;
+  colliders.pop_back();
+}
+
+void Collider::attached() { world()->ensureService<ColliderIndex>().add(this); }
+
+void Collider::detached() {
+  if (auto* idx = world() ? world()->service<ColliderIndex>() : nullptr) idx->remove(this);
+}
+
+// --- shapes ---
+
+Bounds Collider::worldBounds() const { return node_ ? cachedWorldBounds() : localBounds(); }
+
+const Bounds& Collider::cachedWorldBounds() const {
+  // Cached: casts test every collider's bounds, and most colliders stand still.
+  Bounds local = localBounds();
+  uint64_t pose = node_->poseVersion();
+  if (pose != boundsPose_ || local.min != boundsLocal_.min || local.max != boundsLocal_.max) {
+    boundsWorld_ = transformBounds(local, node_->localToWorld());
+    boundsLocal_ = local;
+    boundsPose_ = pose;
+  }
+  return boundsWorld_;
+}
+
+bool Collider::worldToLocal(Mat4& out) const {
+  if (!node_) return false;
+  uint64_t pose = node_->poseVersion();
+  const Mat4& m = node_->localToWorld();  // after poseVersion: the read does not bump it
+  if (pose != inversePose_) {
+    inversePose_ = pose;
+    float det = glm::determinant(glm::mat3(m));
+    inverseOk_ = std::isfinite(det) && std::abs(det) > 1e-30f;
+    if (inverseOk_) {
+      inverse_ = glm::inverse(m);
+      for (int i = 0; i < 4 && inverseOk_; ++i)
+        for (int j = 0; j < 4; ++j) inverseOk_ = inverseOk_ && std::isfinite(inverse_[i][j]);
+    }
+  }
+  out = inverse_;
+  return inverseOk_;
+}
+
+Bounds BoxCollider::localBounds() const {
+  Vec3 h = glm::abs(size) * 0.5f;
+  return Bounds{center - h, center + h};
+}
+
+bool BoxCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
+  Mat4 inv;
+  if (!worldToLocal(inv)) return false;
+  // Local direction is left unnormalised, so local t is the world distance.
+  Vec3 o = Vec3(inv * Vec4(ray.origin, 1.f)), d = Vec3(inv * Vec4(ray.direction, 0.f));
+  Bounds b = localBounds();
+  float t0, t1;
+  int axis;
+  // A ray from inside (entry behind the origin) does not hit the solid.
+  if (!slab(o, d, b.min, b.max, t0, t1, axis) || t0 < 0.f || t0 > maxDistance || axis < 0)
+    return false;
+  Vec3 n(0.f);
+  n[axis] = d[axis] > 0.f ? -1.f : 1.f;
+  hit.distance = t0;
+  hit.point = ray.at(t0);
+  hit.normal = toWorldNormal(inv, n, ray.direction);
+  hit.collider = const_cast<BoxCollider*>(this);
+  return true;
+}
+
+Bounds SphereCollider::localBounds() const {
+  Vec3 r(std::abs(radius));
+  return Bounds{center - r, center + r};
+}
+
+bool SphereCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
+  Mat4 inv;
+  if (!worldToLocal(inv)) return false;
+  Vec3 o = Vec3(inv * Vec4(ray.origin, 1.f)), d = Vec3(inv * Vec4(ray.direction, 0.f));
+  Vec3 oc = o - center;
+  float a = glm::dot(d, d), b = glm::dot(oc, d), c = glm::dot(oc, oc) - radius * radius;
+  if (c < 0.f || a == 0.f) return false;  // starts inside
+  float disc = b * b - a * c;
+  if (disc < 0.f) return false;
+  float t = (-b - std::sqrt(disc)) / a;
+  if (t < 0.f || t > maxDistance) return false;
+  hit.distance = t;
+  hit.point = ray.at(t);
+  hit.normal = toWorldNormal(inv, o + d * t - center, ray.direction);
+  hit.collider = const_cast<SphereCollider*>(this);
+  return true;
+}
+
+const Mesh* MeshCollider::meshOrFilter() const {
+  if (mesh) return mesh.get();
+  if (!node_) return nullptr;
+  // A copied collider brings its original's filter along; it must be this node's own.
+  MeshFilter* f = filter_.get();
+  if (!f || f->node() != node_) filter_ = f = node_->get<MeshFilter>();
+  return f ? f->mesh.get() : nullptr;
+}
+
+Bounds MeshCollider::localBounds() const {
+  const Mesh* m = meshOrFilter();
+  return m ? m->bounds : Bounds{};
+}
+
+bool MeshCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
+  const Mesh* m = meshOrFilter();
+  if (!m || m->triangles.empty() || !node_) return false;
+  Mat4 inv;
+  float t;
+  Vec3 n;
+  if (worldToLocal(inv)) {
+    Vec3 o = Vec3(inv * Vec4(ray.origin, 1.f)), d = Vec3(inv * Vec4(ray.direction, 0.f));
+    float t0, t1;
+    int axis;
+    if (!slab(o, d, m->bounds.min, m->bounds.max, t0, t1, axis) || t0 > maxDistance) return false;
+    if (!nearestTriangle(*m, o, d, maxDistance, [m](uint32_t i) { return m->vertices[i]; }, t, n))
+      return false;
+    n = toWorldNormal(inv, n, ray.direction);
+  } else {
+    // Flattened by a zero scale: test the triangles in world space.
+    const Mat4& w = node_->localToWorld();
+    auto world = [m, &w](uint32_t i) { return Vec3(w * Vec4(m->vertices[i], 1.f)); };
+    if (!nearestTriangle(*m, ray.origin, ray.direction, maxDistance, world, t, n)) return false;
+    float len = glm::length(n);
+    n = len > 0.f ? n / len : -ray.direction;
+    if (glm::dot(n, ray.direction) > 0.f) n = -n;
+  }
+  hit.distance = t;
+  hit.point = ray.at(t);
+  hit.normal = n;
+  hit.collider = const_cast<MeshCollider*>(this);
+  return true;
+}
+
+// --- casts ---
+
+namespace physics {
+
+bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
+             uint32_t layerMask) {
+  CastRay r(ray);
+  thread_local std::vector<Candidate> cands;
+  ColliderScan::run(w, r, maxDistance, layerMask, cands);
+  // Nearest bounds first: once a hit is nearer than the next entry, the rest cannot beat it.
+  std::sort(cands.begin(), cands.end(),
+            [](const Candidate& a, const Candidate& b) { return a.enter < b.enter; });
+  float best = maxDistance;
+  bool any = false;
+  for (const Candidate& c : cands) {
+    if (any && c.enter > best) break;
+    RaycastHit h;
+    if (c.collider->raycast(r.ray, best, h) && (!any || h.distance < best)) {
+      hit = h;
+      best = h.distance;
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance,
+                                   uint32_t layerMask) {
+  CastRay r(ray);
+  thread_local std::vector<Candidate> cands;
+  ColliderScan::run(w, r, maxDistance, layerMask, cands);
+  std::vector<RaycastHit> hits;
+  for (const Candidate& c : cands) {
+    RaycastHit h;
+    if (c.collider->raycast(r.ray, maxDistance, h)) hits.push_back(h);
+  }
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return hits;
+}
+
+}  // namespace physics
+}  // namespace eng
+
+PAPER_REGISTER_AS(eng::Collider, "Collider") { t.field("isTrigger", &eng::Collider::isTrigger); }
+
+PAPER_REGISTER_AS(eng::BoxCollider, "BoxCollider") {
+  t.base("Collider").field("center", &eng::BoxCollider::center).field("size", &eng::BoxCollider::size);
+}
+
+PAPER_REGISTER_AS(eng::SphereCollider, "SphereCollider") {
+  t.base("Collider")
+      .field("center", &eng::SphereCollider::center)
+      .field("radius", &eng::SphereCollider::radius);
+}
+
+PAPER_REGISTER_AS(eng::MeshCollider, "MeshCollider") {
+  t.base("Collider").field("mesh", &eng::MeshCollider::mesh);
+}
