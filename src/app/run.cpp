@@ -4,11 +4,13 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "frontend/locale.hpp"
 
 namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  if (!o.lang.empty()) game::Locale::SetLanguage(o.lang);
   eng::World world;
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;

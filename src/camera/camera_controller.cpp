@@ -20,6 +20,13 @@ std::string CameraController::AmbientClip(const std::string& scene) {
   return s;
 }
 
+void CameraController::SaveCam() {
+  savedPos_ = node()->position();
+  savedRot_ = node()->rotation();
+}
+
+void CameraController::LoadCam() { node()->setPositionAndRotation(savedPos_, savedRot_); }
+
 eng::Routine CameraController::Fly(eng::Node* tar) {
   eng::Ref<eng::Node> goal(tar);
   if (!goal || (Global::Recorder && Global::Recorder->play) || (!first && goal == target) ||

@@ -32,12 +32,20 @@ class CameraController : public eng::BehaviourT<CameraController> {
   // Flies the camera to `tar` and makes it the target.
   eng::Routine Fly(eng::Node* tar);
 
+  // Keeps the camera's world pose, and puts it back (around a cutscene that moves it).
+  void SaveCam();
+  void LoadCam();
+
   // The looped music for the start-up: "bgm" followed by 1, 2 or 3.
   static std::string MusicClip(int digit) { return "bgm" + std::to_string(digit); }
   // The level's ambience loop: the scene name in lower case.
   static std::string AmbientClip(const std::string& scene);
 
   void start() override;
+
+ private:
+  eng::Vec3 savedPos_{0.f};
+  eng::Quat savedRot_{1.f, 0.f, 0.f, 0.f};
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "camera/camera_controller.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "frontend/cutscene.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "state/recorder.hpp"
@@ -13,12 +14,17 @@ bool LevelUI::Busy() const {
   if (!CP::CheckCoroutines()) return true;
   if (Global::Recorder && Global::Recorder->play) return true;
   if (Global::CC && Global::CC->inshow) return true;
+  if (Cutscene::CheckCuts()) return true;
   return false;
 }
 
 void LevelUI::update() {
   if (!inited) return;
   freeze = Busy();
+  // Every on-screen button and panel goes away while the camera shows something or a
+  // cutscene plays, and comes back once it has ended.
+  bool hide = (Global::CC && Global::CC->inshow) || Cutscene::CheckCuts();
+  if (Global::UI && Global::UI->activeSelf() == hide) Global::UI->setActive(!hide);
 }
 
 eng::Routine LevelUI::fadeIn() {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "engine/log.hpp"
+#include "engine/resources.hpp"
 #include "engine/system_locale.hpp"
 
 namespace game {
@@ -17,11 +16,15 @@ std::string& chosenLanguage() {
   return code;
 }
 
-std::optional<std::string> packagedText(const std::string& name);
+std::optional<std::string> packagedText(const std::string& name) { return eng::loadResourceText(name); }
 
 Locale::Source& source() {
   static Locale::Source s = packagedText;
   return s;
+}
+bool& packagedSource() {
+  static bool on = true;
+  return on;
 }
 
 bool blank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
@@ -147,7 +150,11 @@ Locale& Locale::Instance() {
     eng::logError("content: the text table '" + name + "' is missing; texts show as null");
     return *l;
   }
-  for (const std::string& problem : l->Parse(*text, name)) eng::logError("content: " + problem);
+  // Messages name the file an author would open.
+  std::string where = name;
+  if (packagedSource())
+    if (auto file = eng::resolveResource(name)) where = *file;
+  for (const std::string& problem : l->Parse(*text, where)) eng::logError("content: " + problem);
   return *l;
 }
 
@@ -177,7 +184,8 @@ void Locale::Reset() {
 }
 
 void Locale::SetSource(Source s) {
-  source() = std::move(s);
+  packagedSource() = !s;
+  source() = s ? std::move(s) : Source(packagedText);
   slot().reset();
 }
 
@@ -252,15 +260,5 @@ std::string Locale::Upper(std::string_view s) {
   }
   return out;
 }
-
-namespace {
-std::optional<std::string> packagedText(const std::string& name) {
-  std::ifstream f("resources/" + name + ".txt", std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-}  // namespace
 
 }  // namespace game

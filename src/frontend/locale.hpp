@@ -31,7 +31,7 @@ class Locale {
   static void SetLanguage(const std::string& code);
   // Forgets the table and the chosen language.
   static void Reset();
-  // Where table texts come from (by resource name); the packaged resources by default.
+  // Where table texts come from (by resource name); null: the packaged resources.
   using Source = std::function<std::optional<std::string>(const std::string& name)>;
   static void SetSource(Source s);
 
