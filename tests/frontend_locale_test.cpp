@@ -1,6 +1,7 @@
 // Translation tables: the table text, upper case, language choice and the two packaged tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/timeline.hpp"
+#include "frontend/dialogue.hpp"
 #include "frontend/locale.hpp"
 
 using game::Locale;
@@ -160,4 +163,25 @@ TEST(LocaleTables, PackagedTablesAgree) {
   for (const char* k : {"gametitle", "subtitle", "places"}) EXPECT_TRUE(en.count(k)) << k;
   for (auto& [code, t] : tables)
     for (auto& [k, v] : t.items) EXPECT_FALSE(v.empty()) << code << ": " << k;
+}
+
+// Every subtitle the packaged timelines show has a line in both languages.
+TEST(LocaleTables, EverySubtitleKeyOfThePackagedTimelinesIsTranslated) {
+  std::map<std::string, Locale> tables;
+  for (const char* code : {"en", "ru"})
+    tables[code].Parse(readFile(std::string(PAPER_SOURCE_DIR) + "/content/Text/" + code + ".txt"), code);
+  int keys = 0;
+  for (auto& f : std::filesystem::directory_iterator(std::string(PAPER_SOURCE_DIR) + "/content/Timelines")) {
+    SCOPED_TRACE(f.path().string());
+    auto asset = eng::TimelineAsset::fromJson(eng::Json::parse(readFile(f.path()), nullptr, true, true));
+    for (auto& track : asset->tracks) {
+      if (track.type != game::DialogueTrack::kType) continue;
+      for (auto& clip : track.clips) {
+        const std::string& key = std::any_cast<const game::DialogueClip&>(clip.value).template_.text;
+        ++keys;
+        for (auto& [code, t] : tables) EXPECT_NE(t.Get(key), "null") << code << ": " << key;
+      }
+    }
+  }
+  EXPECT_GT(keys, 0);
 }

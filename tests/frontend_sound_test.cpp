@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/audio.hpp"
+#include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/prefs.hpp"
@@ -174,4 +176,21 @@ TEST(Sound, ASecondManagerRemovesItselfAndBothSurviveSceneLoads) {
   EXPECT_TRUE(keep);
   EXPECT_EQ(sw.w.findAll<Sound>(true).size(), 1u);
   EXPECT_EQ(sw.w.findAll<Sound>(true)[0], sw.s);
+}
+
+// The packaged template and the one built in code describe the same object.
+TEST(Sound, PackagedTemplateMatchesTheBuiltInOne) {
+  std::ifstream f(std::string(PAPER_SOURCE_DIR) + "/content/prefabs/Sound.jsonc");
+  ASSERT_TRUE(f) << "content/prefabs/Sound.jsonc";
+  Json j = Json::parse(f, nullptr, true, /*ignore_comments=*/true);
+  auto built = Sound::BuiltInTemplate();
+  EXPECT_EQ(j.at("name"), built->name);
+  std::vector<std::string> types;
+  for (auto& c : j.at("components")) {
+    types.push_back(c.at("type"));
+    if (c.at("type") == "AudioSource") EXPECT_EQ(c.value("playOnAwake", true), false);
+  }
+  std::vector<std::string> builtTypes;
+  for (auto& c : built->components()) builtTypes.push_back(TypeRegistry::instance().typeOf(*c)->name);
+  EXPECT_EQ(types, builtTypes);
 }
