@@ -14,6 +14,7 @@
 #include "frontend/locale.hpp"
 #include "frontend/localize.hpp"
 #include "runtime_fixture.hpp"
+#include "temp_dir.hpp"
 
 using namespace testlevel;
 
@@ -45,10 +46,10 @@ struct CutsceneLevel : ::testing::Test {
     });
     Cutscene::isPlaying = false;
     // The scene has no level script of its own; the start-up says so, which is not news here.
-    auto quiet = setLogSink([](LogLevel, const std::string&) {});
-    bool started = lw.startLevel("Level0");
-    setLogSink(quiet);
-    ASSERT_TRUE(started);
+    {
+      LogCapture quiet;
+      ASSERT_TRUE(lw.startLevel("Level0"));
+    }
     Node* subs = lw.w.find("Subs");
     sub = subs->createChild("Sub");
     subText = sub->add<Text>();
@@ -169,15 +170,14 @@ TEST_F(CutsceneLevel, PausingHidesTheLineAndResumingShowsItAgain) {
 }
 
 TEST_F(CutsceneLevel, ASequenceThatCannotPlayIsAContentErrorAndFreezesNothing) {
-  std::vector<std::string> lines;
-  auto oldSink = setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
+  LogCapture log;
+  std::vector<std::string>& lines = log.lines;
   Cutscene::Play("csNowhere", false);
   Node* inactive = addSequence("csHidden");
   inactive->setActive(false);
   Cutscene::Play("csHidden", false);
   lw.w.adopt(Node::create("csBare"));
   Cutscene::Play("csBare", false);
-  setLogSink(oldSink);
   EXPECT_FALSE(Cutscene::isPlaying);
   EXPECT_FALSE(Global::Recorder->cut);
   ASSERT_EQ(lines.size(), 3u);

@@ -12,19 +12,11 @@
 #include "engine/timeline.hpp"
 #include "frontend/dialogue.hpp"
 #include "frontend/locale.hpp"
+#include "temp_dir.hpp"
 
 using game::Locale;
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  eng::LogSink old;
-  LogCapture() {
-    old = eng::setLogSink([this](eng::LogLevel, const std::string& s) { lines.push_back(s); });
-  }
-  ~LogCapture() { eng::setLogSink(old); }
-};
 
 // Each test starts without a table and with tables served from memory.
 struct LocaleTest : ::testing::Test {
