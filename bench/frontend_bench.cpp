@@ -64,7 +64,11 @@ BENCHMARK(BM_LocalizeRewrite);
 // A cached one-shot played and stopped again, so a channel is always free.
 void BM_SoundPlayCached(benchmark::State& st) {
   World w;
-  Sound* s = w.adopt(Sound::BuiltInTemplate())->get<Sound>();
+  // The pool of the packaged template.
+  auto n = Node::create("Sound");
+  Sound* s = n->add<Sound>();
+  for (int i = 0; i < 12; ++i) n->add<AudioSource>()->playOnAwake = false;
+  w.adopt(std::move(n));
   s->sounds.push_back(AudioClip::fromFloat("click", 22050, 1, std::vector<float>(2205, 0.1f)));
   for (auto _ : st) {
     s->Play("click", false, false, 1);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/audio.hpp"
-#include "engine/types.hpp"
+#include "engine/content.hpp"
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/prefs.hpp"
@@ -17,16 +17,28 @@ using game::Sound;
 
 namespace {
 
+// The packaged "prefabs/Sound" template, as the game gets it.
+std::unique_ptr<Node> soundTemplate() {
+  static ContentLibrary lib(std::filesystem::path(PAPER_SOURCE_DIR) / "content", "content");
+  const Node* t = lib.prefab("prefabs/Sound");
+  return t ? t->cloneTree() : nullptr;
+}
+
 // A world with the manager made from its template; clips are the game's built ones.
 struct SoundWorld {
   World w;
   Sound* s = nullptr;
+  size_t channels = 0;
   explicit SoundWorld(bool freshPrefs = true) {
     if (freshPrefs) Prefs::DeleteAll();
     w.fixedDeltaTime = 0.1;
     w.ensureService<Audio>().clipFolder =
         std::filesystem::path(PAPER_BINARY).parent_path() / "resources" / "Audio";
-    s = w.adopt(Sound::BuiltInTemplate())->get<Sound>();
+    auto t = soundTemplate();
+    if (!t) throw std::runtime_error("content/prefabs/Sound.jsonc does not build");
+    t->name = "Sound";
+    s = w.adopt(std::move(t))->get<Sound>();
+    channels = s->Channels().size();
   }
   int playing(const std::string& clip) const {
     int n = 0;
@@ -70,11 +82,11 @@ TEST(Sound, SingleSoundsNeverDoubleOthersStackOnFreeChannels) {
 
 TEST(Sound, AllChannelsBusyDropsTheNewSoundAndCutsNothing) {
   SoundWorld sw;
-  for (int i = 0; i < Sound::kChannels; ++i) sw.s->Play("level0", true, false, 1);
-  EXPECT_EQ(sw.playing("level0"), Sound::kChannels);
+  for (size_t i = 0; i < sw.channels; ++i) sw.s->Play("level0", true, false, 1);
+  EXPECT_EQ(sw.playing("level0"), static_cast<int>(sw.channels));
   sw.s->Play("click", false, false, 1);
   EXPECT_EQ(sw.playing("click"), 0);
-  EXPECT_EQ(sw.playing("level0"), Sound::kChannels);
+  EXPECT_EQ(sw.playing("level0"), static_cast<int>(sw.channels));
 }
 
 TEST(Sound, MusicFollowsMusicVolumeAmbienceAndEffectsTheSoundVolume) {
@@ -167,7 +179,7 @@ TEST(Sound, ClipsLoadOnceAndMissingOnesLeaveTheChannelIdle) {
 
 TEST(Sound, ASecondManagerRemovesItselfAndBothSurviveSceneLoads) {
   SoundWorld sw;
-  Node* second = sw.w.adopt(Sound::BuiltInTemplate());
+  Node* second = sw.w.adopt(soundTemplate());
   EXPECT_TRUE(second->pendingDestroy());
   Ref<Node> keep = sw.s->node();
   sw.w.sceneLoader = [](World&, const std::string&) { return true; };
@@ -178,19 +190,13 @@ TEST(Sound, ASecondManagerRemovesItselfAndBothSurviveSceneLoads) {
   EXPECT_EQ(sw.w.findAll<Sound>(true)[0], sw.s);
 }
 
-// The packaged template and the one built in code describe the same object.
-TEST(Sound, PackagedTemplateMatchesTheBuiltInOne) {
-  std::ifstream f(std::string(PAPER_SOURCE_DIR) + "/content/prefabs/Sound.jsonc");
-  ASSERT_TRUE(f) << "content/prefabs/Sound.jsonc";
-  Json j = Json::parse(f, nullptr, true, /*ignore_comments=*/true);
-  auto built = Sound::BuiltInTemplate();
-  EXPECT_EQ(j.at("name"), built->name);
-  std::vector<std::string> types;
-  for (auto& c : j.at("components")) {
-    types.push_back(c.at("type"));
-    if (c.at("type") == "AudioSource") EXPECT_EQ(c.value("playOnAwake", true), false);
+// Music, ambience and several effects at once, and nothing sounds by itself.
+TEST(Sound, PackagedTemplateHasASilentChannelPool) {
+  SoundWorld sw;
+  EXPECT_GE(sw.channels, 6u);
+  for (AudioSource* ch : sw.s->Channels()) {
+    EXPECT_FALSE(ch->playOnAwake);
+    EXPECT_FALSE(ch->isPlaying());
+    EXPECT_TRUE(ch->clip.empty());
   }
-  std::vector<std::string> builtTypes;
-  for (auto& c : built->components()) builtTypes.push_back(TypeRegistry::instance().typeOf(*c)->name);
-  EXPECT_EQ(types, builtTypes);
 }

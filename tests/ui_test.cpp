@@ -398,23 +398,17 @@ TEST_F(UITest, WorldSpaceCanvasThroughTheCamera) {
   button(root.get(), "ButtonPlay", Vec2(0), Vec2(200, 100), &n);
   w.adopt(std::move(root));
 
-  std::vector<std::string> warnings;
-  auto old = setLogSink([&](LogLevel l, const std::string& s) {
-    if (l == LogLevel::Warn) warnings.push_back(s);
-  });
   tap(Vec2(640, 360));
-  EXPECT_EQ(n.clicks, 0) << "no camera ray conversion yet";
-  EXPECT_EQ(warnings.size(), 1u);
-  setLogSink(old);
+  EXPECT_EQ(n.clicks, 1) << "the real camera ray reaches the button";
 
-  // Stand-in for the camera's own conversion: an orthographic view, 100 pixels per unit.
+  // Stand-in for the camera's conversion: an orthographic view, 100 pixels per unit.
   ui().cameraRay = [](const Camera& c, Vec2 px) {
     const Node& n = *c.node();
     Vec2 d = (px - Vec2(640, 360)) * 0.01f;
     return Ray{n.position() + n.right() * d.x + n.up() * d.y, n.forward()};
   };
   tap(Vec2(640, 360));
-  EXPECT_EQ(n.clicks, 1);
+  EXPECT_EQ(n.clicks, 2);
   UIHit h = ui().raycast(Vec2(680, 370));
   ASSERT_TRUE(h);
   EXPECT_NEAR(h.distance, 10.f, 1e-4f);

@@ -43,10 +43,11 @@ class UIEvents {
   UIEvents(const UIEvents&) = delete;
   UIEvents& operator=(const UIEvents&) = delete;
 
-  // World ray through a screen pixel for world-space canvases. The app installs the camera's
-  // own conversion, `[](const Camera& c, Vec2 px) { return c.screenPointToRay(px); }`; until
-  // then world-space canvases take no pointer input (and a warning says so once).
-  std::function<Ray(const Camera&, Vec2 px)> cameraRay;
+  // World ray through a screen pixel for world-space canvases: the camera's own conversion
+  // unless a test replaces it.
+  std::function<Ray(const Camera&, Vec2 px)> cameraRay = [](const Camera& c, Vec2 px) {
+    return c.screenPointToRay(px);
+  };
   // Pixels the pointer must travel from its press before a press on a scroll view becomes a
   // drag (and stops being a click).
   float dragThreshold = 10.f;

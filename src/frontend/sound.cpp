@@ -92,13 +92,6 @@ void Sound::SetMusicOn(bool on) {
   Prefs::Save();
 }
 
-std::unique_ptr<eng::Node> Sound::BuiltInTemplate() {
-  auto n = eng::Node::create("Sound");
-  n->add<Sound>();
-  for (int i = 0; i < kChannels; ++i) n->add<eng::AudioSource>()->playOnAwake = false;
-  return n;
-}
-
 PAPER_REGISTER(Sound) {
   t.field("svolume", &Sound::svolume)
       .field("mvolume", &Sound::mvolume)

@@ -1,7 +1,8 @@
 #pragma once
-// The one sound manager of the run, on the kept object "Sound". Its channels are the
-// AudioSources on that object, in their order there; their number bounds how many sounds play
-// at once. Clips are played by name and kept once loaded.
+// The one sound manager of the run, on the kept object "Sound" made from the template
+// "prefabs/Sound". Its channels are the AudioSources on that object, in their order there;
+// their number bounds how many sounds play at once. Clips are played by name and kept once
+// loaded.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,6 @@ namespace game {
 
 class Sound : public eng::BehaviourT<Sound> {
  public:
-  static constexpr int kChannels = 12;
-
   std::vector<std::shared_ptr<const eng::AudioClip>> sounds;  // every clip loaded, in load order
   float svolume = 1;  // sound effects
   float mvolume = 1;  // music
@@ -40,10 +39,6 @@ class Sound : public eng::BehaviourT<Sound> {
   static bool IsMusic(const std::string& name);
   float VolumeFor(const std::string& name) const;
   std::vector<eng::AudioSource*> Channels() const;
-
-  // The "prefabs/Sound" object: a Sound and kChannels silent channels. Built here until the
-  // template is a content file.
-  static std::unique_ptr<eng::Node> BuiltInTemplate();
 
   void awake() override;
 

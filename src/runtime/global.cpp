@@ -53,7 +53,10 @@ void Global::PreInit(eng::Node& mainCamera) { Container = mainCamera.get<game::C
 void Global::SoundInit(eng::World& w) {
   if (Sound) return;
   std::unique_ptr<eng::Node> t = Templates::Load("prefabs/Sound");
-  if (!t) t = game::Sound::BuiltInTemplate();  // until the template is packaged content
+  if (!t) {
+    eng::logError("content: the template 'prefabs/Sound' is missing; the game runs silent");
+    return;
+  }
   t->name = "Sound";
   w.adopt(std::move(t));
   // A manager left from elsewhere wins; the new copy has then removed itself.
