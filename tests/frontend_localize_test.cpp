@@ -26,8 +26,9 @@ struct LocalizeTest : ::testing::Test {
     Locale::Reset();
     Locale::SetSource(nullptr);
   }
-  Text* text(const std::string& content) {
+  Text* text(const std::string& content, bool active = true) {
     auto n = Node::create("Label");
+    n->setActive(active);
     Text* t = n->add<Text>();
     t->text = content;
     n->add<Localize>();
@@ -63,6 +64,24 @@ TEST_F(LocalizeTest, AKeyWrittenLaterIsTranslatedInTheSameFrame) {
   t->text = "";
   w.tick(0.1);
   EXPECT_EQ(t->text, "");  // an emptied text is not looked up
+}
+
+TEST_F(LocalizeTest, ATextShownMidFrameIsTranslatedBeforeItIsDrawn) {
+  Text* t = text("menu", false);
+  std::string drawn;
+  w.renderHook = [&](World&) { drawn = t->node()->activeInHierarchy() ? t->text : "-"; };
+  w.tick(0.1);
+  EXPECT_EQ(drawn, "-");
+  EXPECT_EQ(t->text, "menu");  // inactive texts are left alone
+  struct Opener : BehaviourT<Opener> {
+    Node* panel = nullptr;
+    void update() override { panel->setActive(true); }
+  };
+  auto n = Node::create("Opener");
+  n->add<Opener>()->panel = t->node();
+  w.adopt(std::move(n));
+  w.tick(0.1);
+  EXPECT_EQ(drawn, "MAIN MENU");
 }
 
 TEST_F(LocalizeTest, TranslateLooksUpAgainEvenWhenNothingChanged) {

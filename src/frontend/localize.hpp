@@ -24,6 +24,9 @@ class Localize : public eng::BehaviourT<Localize> {
   // The title keys keep the table's letter case; every other text is shown in upper case.
   static std::string Shown(const std::string& key);
 
+  // A text that comes into view mid-frame (a panel opened by a tap) is translated at once,
+  // before the frame is drawn; its regular passes only start with the next frame.
+  void onEnable() override { Pass(); }
   void start() override;
   void lateUpdate() override { Pass(); }
 };
