@@ -71,7 +71,7 @@ void Cutscene::start() { findOverlay(); }
 void Cutscene::findOverlay() {
   eng::Node* subs = Global::Subs ? Global::Subs.get() : world()->find("Subs");
   eng::Node* film = subs ? subs->findChild("oldfilm") : nullptr;
-  old = film ? film->get<eng::CanvasGroup>() : nullptr;
+  if (auto* g = film ? film->get<eng::CanvasGroup>() : nullptr) old = g;
 }
 
 void Cutscene::Playthis() {

@@ -26,10 +26,12 @@ bool Sound::IsMusic(const std::string& name) {
 float Sound::VolumeFor(const std::string& name) const { return IsMusic(name) ? mvolume : svolume; }
 
 std::vector<eng::AudioSource*> Sound::Channels() const {
-  std::vector<eng::AudioSource*> out;
   // A source the mixer had no channel for can never sound; it is not a channel.
-  for (eng::AudioSource* s : node()->getAll<eng::AudioSource>())
-    if (s->channel() >= 0) out.push_back(s);
+  std::vector<eng::AudioSource*> out;
+  eachChannel([&](eng::AudioSource& ch) {
+    out.push_back(&ch);
+    return true;
+  });
   return out;
 }
 
@@ -46,36 +48,51 @@ std::shared_ptr<const eng::AudioClip> Sound::Get(const std::string& name) {
   return c;
 }
 
+namespace {
+bool holds(const eng::AudioSource& ch, const std::string& name) {
+  return ch.clipAsset() && ch.clipAsset()->name() == name;
+}
+}  // namespace
+
 void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
-  std::vector<eng::AudioSource*> chans = Channels();
-  if (single)
-    for (eng::AudioSource* ch : chans)
-      if (ch->isPlaying() && ch->clipAsset() && ch->clipAsset()->name() == name) return;
-  for (eng::AudioSource* ch : chans) {
-    if (ch->isPlaying()) continue;
-    auto clip = Get(name);
-    ch->setClip(clip);
-    ch->setPitch(pitch);
-    if (!clip) return;
-    ch->setVolume(VolumeFor(name));
-    ch->setLoop(loop);
-    ch->play();
-    return;
+  if (single) {
+    bool sounding = false;
+    eachChannel([&](eng::AudioSource& ch) { return !(sounding = ch.isPlaying() && holds(ch, name)); });
+    if (sounding) return;
   }
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.isPlaying()) return true;
+    auto clip = Get(name);
+    ch.setClip(clip);
+    ch.setPitch(pitch);
+    if (clip) {
+      ch.setVolume(VolumeFor(name));
+      ch.setLoop(loop);
+      ch.play();
+    }
+    return false;
+  });
 }
 
 void Sound::UpdateVolume() {
-  for (eng::AudioSource* ch : Channels()) applyVolume(*ch);
+  eachChannel([&](eng::AudioSource& ch) {
+    applyVolume(ch);
+    return true;
+  });
 }
 
 void Sound::StopLoop(const std::string& name) {
-  for (eng::AudioSource* ch : Channels())
-    if (ch->loop && ch->clipAsset() && ch->clipAsset()->name() == name) ch->stop();
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.loop && holds(ch, name)) ch.stop();
+    return true;
+  });
 }
 
 void Sound::StopLoopAll() {
-  for (eng::AudioSource* ch : Channels())
-    if (ch->loop && ch->clipAsset()) ch->stop();
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.loop && ch.clipAsset()) ch.stop();
+    return true;
+  });
 }
 
 void Sound::SetSoundOn(bool on) {

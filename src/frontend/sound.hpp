@@ -43,6 +43,12 @@ class Sound : public eng::BehaviourT<Sound> {
   void awake() override;
 
  private:
+  // f(channel) in order until it answers false; no allocation, so a sound costs no objects.
+  template <class F>
+  void eachChannel(F&& f) const {
+    for (const auto& c : node()->components())
+      if (auto* s = dynamic_cast<eng::AudioSource*>(c.get()); s && s->channel() >= 0 && !f(*s)) return;
+  }
   void applyVolume(eng::AudioSource& ch) const;
 };
 
