@@ -67,7 +67,7 @@ void BM_SoundPlayCached(benchmark::State& st) {
   // The pool of the packaged template.
   auto n = Node::create("Sound");
   Sound* s = n->add<Sound>();
-  for (int i = 0; i < 12; ++i) n->add<AudioSource>()->playOnAwake = false;
+  for (int i = 0; i < 8; ++i) n->add<AudioSource>()->playOnAwake = false;
   w.adopt(std::move(n));
   s->sounds.push_back(AudioClip::fromFloat("click", 22050, 1, std::vector<float>(2205, 0.1f)));
   for (auto _ : st) {

@@ -9,10 +9,9 @@
 #include "engine/content.hpp"
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
-#include "runtime/prefs.hpp"
+#include "engine/prefs.hpp"
 
 using namespace eng;
-using game::Prefs;
 using game::Sound;
 
 namespace {
@@ -30,7 +29,7 @@ struct SoundWorld {
   Sound* s = nullptr;
   size_t channels = 0;
   explicit SoundWorld(bool freshPrefs = true) {
-    if (freshPrefs) Prefs::DeleteAll();
+    if (freshPrefs) eng::prefs().deleteAll();
     w.fixedDeltaTime = 0.1;
     w.ensureService<Audio>().clipFolder =
         std::filesystem::path(PAPER_BINARY).parent_path() / "resources" / "Audio";
@@ -105,7 +104,6 @@ TEST(Sound, MusicFollowsMusicVolumeAmbienceAndEffectsTheSoundVolume) {
 
 TEST(Sound, SwitchingMusicOffSilencesItInPlaceAndIsRemembered) {
   SoundWorld sw;
-  int saves = Prefs::Saves();
   sw.s->Play("bgm1", true, false, 1);
   sw.s->Play("level0", true, false, 1);
   sw.run(1);
@@ -115,25 +113,25 @@ TEST(Sound, SwitchingMusicOffSilencesItInPlaceAndIsRemembered) {
   EXPECT_FLOAT_EQ(bgm->volume, 0);
   EXPECT_TRUE(bgm->isPlaying());
   EXPECT_FLOAT_EQ(sw.channelOf("level0")->volume, 1);
-  EXPECT_EQ(Prefs::GetInt("music", 1), 0);
-  EXPECT_EQ(Prefs::Saves(), saves + 1);
+  EXPECT_EQ(eng::prefs().getInt("music", 1), 0);
+  EXPECT_EQ(eng::Prefs(eng::prefs().filePath()).getInt("music", 1), 0);  // saved at once
   double before = bgm->time();
   sw.run(1);
 
   sw.s->SetMusicOn(true);
   EXPECT_FLOAT_EQ(bgm->volume, 1);
   EXPECT_GT(bgm->time(), before);  // picked up mid-track, not restarted
-  EXPECT_EQ(Prefs::GetInt("music", 0), 1);
+  EXPECT_EQ(eng::prefs().getInt("music", 0), 1);
 
   sw.s->SetSoundOn(false);
   EXPECT_FLOAT_EQ(sw.channelOf("level0")->volume, 0);
   EXPECT_FLOAT_EQ(bgm->volume, 1);
-  EXPECT_EQ(Prefs::GetInt("sound", 1), 0);
+  EXPECT_EQ(eng::prefs().getInt("sound", 1), 0);
 }
 
 TEST(Sound, VolumesStartFromThePreferences) {
-  Prefs::DeleteAll();
-  Prefs::SetInt("sound", 0);
+  eng::prefs().deleteAll();
+  eng::prefs().setInt("sound", 0);
   SoundWorld sw(false);
   EXPECT_FLOAT_EQ(sw.s->svolume, 0);
   EXPECT_FLOAT_EQ(sw.s->mvolume, 1);

@@ -2,8 +2,8 @@
 
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "engine/prefs.hpp"
 #include "engine/world.hpp"
-#include "runtime/prefs.hpp"
 
 namespace game {
 
@@ -15,8 +15,8 @@ void Sound::awake() {
     w->destroy(node());
     return;
   }
-  svolume = static_cast<float>(Prefs::GetInt("sound", 1));
-  mvolume = static_cast<float>(Prefs::GetInt("music", 1));
+  svolume = static_cast<float>(eng::prefs().getInt("sound", 1));
+  mvolume = static_cast<float>(eng::prefs().getInt("music", 1));
 }
 
 bool Sound::IsMusic(const std::string& name) {
@@ -98,15 +98,15 @@ void Sound::StopLoopAll() {
 void Sound::SetSoundOn(bool on) {
   svolume = on ? 1.f : 0.f;
   UpdateVolume();
-  Prefs::SetInt("sound", static_cast<int>(svolume));
-  Prefs::Save();
+  eng::prefs().setInt("sound", static_cast<int>(svolume));
+  eng::prefs().save();
 }
 
 void Sound::SetMusicOn(bool on) {
   mvolume = on ? 1.f : 0.f;
   UpdateVolume();
-  Prefs::SetInt("music", static_cast<int>(mvolume));
-  Prefs::Save();
+  eng::prefs().setInt("music", static_cast<int>(mvolume));
+  eng::prefs().save();
 }
 
 PAPER_REGISTER(Sound) {
