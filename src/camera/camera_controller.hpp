@@ -19,6 +19,7 @@ class CameraController : public eng::BehaviourT<CameraController> {
   bool inshow = false;
   bool first = false;  // the next flight jumps without animation
   bool inact = false;  // an interactive object is held
+  bool wasdrag = false;  // the current press began on a held object, or while one was held
   bool lockrot = false;
   bool moved = false;
   float camSpeed = 1;  // seconds per flight
@@ -31,6 +32,13 @@ class CameraController : public eng::BehaviourT<CameraController> {
   eng::Routine Init();
   // Flies the camera to `tar` and makes it the target.
   eng::Routine Fly(eng::Node* tar);
+  // A scripted show: cut to `from` looking at `to` (or in from's orientation), hold `sec`
+  // seconds or slide `panval` forward over them, then with `bck` go back to where it was.
+  eng::Routine Show(eng::Node* from, eng::Node* to, float sec, float panval, bool bck);
+  // Every active interactive object under the level is idle (not snapping).
+  static bool CheckDragables();
+  // Some active interactive object under the level is held.
+  static bool CheckDragablesDrag();
 
   // The looped music for the start-up: "bgm" followed by 1, 2 or 3.
   static std::string MusicClip(int digit) { return "bgm" + std::to_string(digit); }

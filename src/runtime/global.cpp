@@ -1,6 +1,7 @@
 #include "runtime/global.hpp"
 
 #include "camera/camera_controller.hpp"
+#include "engine/animation.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
@@ -27,6 +28,7 @@ eng::Ref<game::LevelUI> Global::LevelUI;
 eng::Ref<game::Container> Global::Container;
 eng::Ref<eng::Node> Global::Points;
 eng::Ref<game::Inventory> Global::Inventory;
+eng::Ref<eng::Animation> Global::Animator;
 eng::Ref<game::Recorder> Global::Recorder;
 eng::Ref<eng::Node> Global::Subs;
 eng::Ref<game::LevelSaver> Global::LevelSaver;
@@ -83,6 +85,7 @@ void Global::Init(eng::World& w) {
   Points = ActiveRoot(w, "Points");
   eng::Node* inv = Utils::FindChild(ui, "Inventory");
   Inventory = inv ? inv->get<game::Inventory>() : nullptr;
+  Animator = Level ? Level->get<eng::Animation>() : nullptr;
   Subs = ActiveRoot(w, "Subs");
   Recorder = camNode ? camNode->get<game::Recorder>() : nullptr;
   LevelSaver = camNode ? camNode->get<game::LevelSaver>() : nullptr;

@@ -11,6 +11,7 @@
 
 namespace eng {
 class World;
+class Animation;
 }
 
 namespace game {
@@ -40,6 +41,7 @@ struct Global {
   static eng::Ref<game::Container> Container;
   static eng::Ref<eng::Node> Points;
   static eng::Ref<game::Inventory> Inventory;
+  static eng::Ref<eng::Animation> Animator;  // the animation player on Level
   static eng::Ref<game::Recorder> Recorder;
   static eng::Ref<eng::Node> Subs;
   static eng::Ref<game::LevelSaver> LevelSaver;
