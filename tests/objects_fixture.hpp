@@ -49,6 +49,11 @@ struct Rules : ComponentT<Rules, Process> {
   }
 };
 
+// The camera controller without its level start-up: the fixture fills Global itself.
+struct QuietCC : CameraController {
+  void start() override {}
+};
+
 class ObjectsTest : public ::testing::Test {
  protected:
   static constexpr double kDt = 0.05;  // a snap takes 1 / (4 * kDt) = 5 frames, plus one
@@ -57,7 +62,6 @@ class ObjectsTest : public ::testing::Test {
   Rules* rules = nullptr;
   Inventory* inv = nullptr;
   Node* level = nullptr;
-  std::unique_ptr<Node> ccHolder;  // the controller's own start-up never runs here
   CameraController* cc = nullptr;
   LevelUI* ui = nullptr;
 
@@ -66,14 +70,16 @@ class ObjectsTest : public ::testing::Test {
     w.fixedDeltaTime = kDt;
     w.setSceneName("Level3");
     Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {
-      if (path != "Prefabs/Flash") return nullptr;
-      return Node::create("FlashTemplate");
+      if (path == "Prefabs/Flash") return Node::create("FlashTemplate");
+      if (path == "Prefabs/LanternGlow") return Node::create("GlowTemplate");
+      return nullptr;
     });
     auto camNode = Node::create("Main Camera");
     camNode->tag = "MainCamera";
     cam = camNode->add<Camera>();
     camNode->add<Container>();
     rules = camNode->add<Rules>();
+    cc = camNode->add<QuietCC>();
     Node* c = w.adopt(std::move(camNode));
     level = w.adopt(Node::create("Level"));
     auto bar = Node::create("Inventory");
@@ -82,8 +88,6 @@ class ObjectsTest : public ::testing::Test {
         Color(0.2f, 0.3f, 0.4f, 1.f);
     w.adopt(std::move(bar));
     ui = w.adopt(Node::create("CameraUI"))->add<LevelUI>();
-    ccHolder = Node::create("CC");
-    cc = ccHolder->add<CameraController>();
     Global::Camera = cam;
     Global::Process = rules;
     Global::Level = level;
@@ -93,10 +97,7 @@ class ObjectsTest : public ::testing::Test {
     Global::CC = cc;
     w.tick(kDt);  // starts the inventory: its normal colour comes from the first slot
   }
-  ~ObjectsTest() override {
-    Templates::SetLoader(nullptr);
-    Global::CC = nullptr;
-  }
+  ~ObjectsTest() override { Templates::SetLoader(nullptr); }
 
   // A box of the given size at a world position under parent (the level by default).
   DragableSimple* object(const std::string& name, Vec3 pos, DragableSimple::DType kind,
