@@ -28,6 +28,19 @@ struct Probe : BehaviourT<Probe> {
   }
 };
 
+// A slider at (0, 0, 5) that moves 2 units either way along x, snapping every unit.
+class SliderTest : public ObjectsTest {
+ protected:
+  DragableSimple* slider() {
+    DragableSimple* s = object("slider", {0, 0, 5}, DType::isDragable);
+    s->boundsMin = {-2, 0, 5};
+    s->boundsMax = {2, 0, 5};
+    s->snap = 4;
+    s->InitThis();
+    return s;
+  }
+};
+
 }  // namespace
 
 TEST_F(ObjectsTest, SnapAnglesFollowTheArcOrTheFullCircleFromTheStartAngle) {
@@ -100,12 +113,8 @@ TEST_F(ObjectsTest, SnapTiesGoToTheLaterAngleAndTheEarlierPosition) {
   EXPECT_NEAR(s->node()->localPosition().x, 0.f, 1e-5);
 }
 
-TEST_F(ObjectsTest, SliderFollowsThePointerInsideItsBoxThenSnapsAndReports) {
-  DragableSimple* s = object("slider", {0, 0, 5}, DType::isDragable);
-  s->boundsMin = {-2, 0, 5};
-  s->boundsMax = {2, 0, 5};
-  s->snap = 4;
-  s->InitThis();
+TEST_F(SliderTest, SliderFollowsThePointerInsideItsBoxThenSnapsAndReports) {
+  DragableSimple* s = slider();
   press({0, 0, 4.5f});
   EXPECT_TRUE(s->drag);
   EXPECT_TRUE(cc->inact && cc->wasdrag) << "a held object stops the camera and any tap";
@@ -216,12 +225,8 @@ TEST_F(ObjectsTest, PressesFarAwayHiddenOrWhileBusyAreIgnored) {
   EXPECT_TRUE(hidden->press);
 }
 
-TEST_F(ObjectsTest, AReleaseWhileBusyStillLetsGoOfTheHeldObject) {
-  DragableSimple* s = object("slider", {0, 0, 5}, DType::isDragable);
-  s->boundsMin = {-2, 0, 5};
-  s->boundsMax = {2, 0, 5};
-  s->snap = 4;
-  s->InitThis();
+TEST_F(SliderTest, AReleaseWhileBusyStillLetsGoOfTheHeldObject) {
+  DragableSimple* s = slider();
   press({0, 0, 4.5f});
   move({0.6f, 0, 4.5f});
   ui->freeze = true;

@@ -19,7 +19,11 @@ class CameraController : public eng::BehaviourT<CameraController> {
   bool inshow = false;
   bool first = false;  // the next flight jumps without animation
   bool inact = false;  // an interactive object is held
-  bool wasdrag = false;  // the current press began on a held object, or while one was held
+  // The current press began on a held object, or while one was held: it cannot become a tap.
+  // Points of view and ground taps set it from inact when the pointer goes down; an object
+  // that takes the press sets it as well, so the answer does not depend on which of them
+  // updates first in that frame.
+  bool wasdrag = false;
   bool lockrot = false;
   bool moved = false;
   float camSpeed = 1;  // seconds per flight

@@ -135,7 +135,9 @@ eng::Routine Process::IPleerShow(eng::Node* r, bool kos) {
     if (kos) p = shard->position() - 4.f * shard->right() + 4.f * shard->up();
     eye->setPositionAndRotation(p, shard->rotation());
     CP::StartCoroutine2(cc.get(), cc->Show(eye.get(), shard.get(), 6, 4, true));
-    co_await eng::waitUntil([cc] { return !cc || !cc->inshow; });
+    // A frame loop rather than a capturing wait condition: the compiler destroys captured
+    // objects of a condition built inside co_await twice.
+    while (cc && cc->inshow) co_await eng::nextFrame();
     if (eye) w->destroy(eye.get());
   }
   if (film) film->setActive(false);
