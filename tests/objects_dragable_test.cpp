@@ -314,17 +314,15 @@ TEST_F(ObjectsTest, AFullInventoryLeavesThePickInTheSceneAndFlashesRedThreeTimes
 TEST_F(ObjectsTest, AShardIsCollectedOnceWithItsPreferenceKey) {
   DragableSimple* s = object("shard2", {0, 0, 5}, DType::isPickable);
   s->InitThis();
-  const int saves = Prefs::Saves();
   tap({0, 0, 4.5f});
-  EXPECT_EQ(Prefs::GetInt("Level3.shard2"), 1);
-  EXPECT_EQ(Prefs::Saves(), saves + 1) << "saved at once";
+  EXPECT_EQ(prefs().getInt("Level3.shard2"), 1);
+  EXPECT_EQ(Prefs(prefs().filePath()).getInt("Level3.shard2"), 1) << "saved at once";
   EXPECT_FALSE(s->node()->activeSelf());
   EXPECT_EQ(s->node()->parent(), level) << "shards never enter the inventory";
   Node* flash = w.find("Flash");
   ASSERT_NE(flash, nullptr);
   EXPECT_LT(glm::length(flash->position() - Vec3(0, 0, 5)), 1e-5);
   tap({0, 0, 4.5f});
-  EXPECT_EQ(Prefs::Saves(), saves + 1);
   int flashes = 0;
   for (Node* r : w.roots()) r->visit([&](Node& n) { flashes += n.name == "Flash"; });
   EXPECT_EQ(flashes, 1);

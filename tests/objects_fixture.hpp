@@ -14,6 +14,7 @@
 #include "engine/camera.hpp"
 #include "engine/mesh.hpp"
 #include "engine/physics.hpp"
+#include "engine/prefs.hpp"
 #include "engine/render.hpp"
 #include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
@@ -23,7 +24,6 @@
 #include "runtime/container.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
 #include "runtime/process.hpp"
 #include "runtime/templates.hpp"
 
@@ -66,7 +66,7 @@ class ObjectsTest : public ::testing::Test {
   LevelUI* ui = nullptr;
 
   ObjectsTest() {
-    Prefs::DeleteAll();
+    eng::prefs().deleteAll();
     w.fixedDeltaTime = kDt;
     w.setSceneName("Level3");
     Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {

@@ -88,7 +88,7 @@ TEST_F(ObjectsTest, TheShardViewerShowsThePlacesHintOnlyBeforeTheFirstShard) {
   Node* viewer = level->createChild("Pleer1");
 
   for (bool collected : {false, true}) {
-    if (collected) Prefs::SetInt("Level0.shard1", 1);
+    if (collected) prefs().setInt("Level0.shard1", 1);
     RoutineHandle h = rules->startRoutine(rules->IPleerShow(viewer, false));
     frames();
     EXPECT_EQ(sub->activeSelf(), !collected);

@@ -1,15 +1,31 @@
 #include "app/run.hpp"
 
+#include <memory>
+
+#include "app/content_setup.hpp"
 #include "app/platform.hpp"
+#include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "engine/resources.hpp"
 #include "engine/world.hpp"
+#include "runtime/templates.hpp"
 
 namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  // Messages name content/ files: the packaged resources are a copy of that folder.
+  eng::setResourcesDir(contentRoot().string());
+  auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
+  if (o.checkContent) return checkContent(*content);
+
   eng::World world;
+  installGameContent(world, content);
+  // The template loader holds the library: let it go with this run, not at program exit.
+  struct ForgetTemplates {
+    ~ForgetTemplates() { game::Templates::SetLoader(nullptr); }
+  } forgetTemplates;
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;
   if (!platform->init(world, error)) {

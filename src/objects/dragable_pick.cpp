@@ -5,6 +5,7 @@
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
 #include "engine/physics.hpp"
+#include "engine/prefs.hpp"
 #include "engine/render.hpp"
 #include "engine/world.hpp"
 #include "frontend/sfx.hpp"
@@ -13,7 +14,6 @@
 #include "runtime/container.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -33,8 +33,8 @@ void DragableSimple::PickObject() {
       eng::logError("content: the template 'Prefabs/Flash' is missing");
     }
     n->setActive(false);
-    Prefs::SetInt(w->sceneName() + "." + n->name, 1);
-    Prefs::Save();
+    eng::prefs().setInt(w->sceneName() + "." + n->name, 1);
+    eng::prefs().save();
     return;
   }
   eng::Node* bar = Global::Inventory ? Global::Inventory->node() : nullptr;

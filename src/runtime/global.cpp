@@ -1,7 +1,6 @@
 #include "runtime/global.hpp"
 
 #include "camera/camera_controller.hpp"
-#include "engine/animation.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
@@ -36,14 +35,6 @@ eng::Ref<game::Sound> Global::Sound;
 bool Global::gotolevel = false;
 int32_t Global::curlevel = 0;
 
-eng::Camera* Global::MainCamera(const eng::World& w) {
-  for (eng::Node* n : w.findWithTag("MainCamera")) {
-    if (!n->activeInHierarchy()) continue;
-    if (auto* c = n->get<eng::Camera>(); c && c->enabled()) return c;
-  }
-  return nullptr;
-}
-
 eng::Node* Global::ActiveRoot(const eng::World& w, const std::string& name) {
   for (eng::Node* r : w.roots())
     if (r->name == name && r->activeInHierarchy()) return r;
@@ -71,7 +62,7 @@ void Global::SoundInit(eng::World& w) {
 }
 
 void Global::Init(eng::World& w) {
-  eng::Camera* cam = MainCamera(w);
+  eng::Camera* cam = eng::Camera::main(w);
   Camera = cam;
   eng::Node* camNode = cam ? cam->node() : nullptr;
   Process = camNode ? camNode->get<game::Process>() : nullptr;
@@ -104,6 +95,7 @@ void Global::Init(eng::World& w) {
   need(UI, "UI");
   need(Points, "Points");
   need(Inventory, "Inventory");
+  need(Animator, "animation player on Level");
   need(Subs, "Subs");
   need(Recorder, "Recorder");
   need(LevelSaver, "LevelSaver");
