@@ -16,10 +16,6 @@ class CanvasGroup;
 class World;
 }  // namespace eng
 
-namespace eng {
-class World;
-}
-
 class Utils {
  public:
   // Double-precision vector for recorded solutions.
@@ -95,8 +91,6 @@ class Utils {
   // Nodes of the colliders hit by 10-unit rays from c's position towards each vertex of its
   // mesh, in order of discovery, each once, c itself never.
   static std::vector<eng::Node*> CheckCol(eng::Node* c);
-  // The pointer is over a UI element.
-  static bool IsPointerOverUIObject(const eng::World& w);
 
   // --- names ---
   // The "-" and digits of s read as one integer; 0 when there are none.

@@ -1,9 +1,8 @@
-// Contact tests between scene objects, and whether the pointer is over the UI.
+// Contact tests between scene objects.
 #include <algorithm>
 
 #include "engine/physics.hpp"
 #include "engine/render.hpp"
-#include "engine/ui_events.hpp"
 #include "engine/world.hpp"
 #include "util/utils.hpp"
 
@@ -23,9 +22,4 @@ std::vector<eng::Node*> Utils::CheckCol(eng::Node* c) {
     }
   }
   return out;
-}
-
-bool Utils::IsPointerOverUIObject(const eng::World& w) {
-  eng::UIEvents* ui = w.service<eng::UIEvents>();
-  return ui && ui->isPointerOverUI();
 }
