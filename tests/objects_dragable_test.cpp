@@ -391,3 +391,17 @@ TEST_F(ObjectsTest, TheSavedStateGoesBackWithoutMovingTheObject) {
   d->Rotate();
   EXPECT_NEAR(d->node()->localEulerAngles().y, 90.f, 1e-3);
 }
+
+TEST_F(ObjectsTest, OnePressReachesOnlyTheFrontObjectEvenWhenItGoesAway) {
+  // The cup leaves for the inventory in the press frame, before the button behind it updates;
+  // the button must not take the same press.
+  DragableSimple* cup = object("cup", {0, 0, 4}, DType::isPickable, Vec3(0.5f));
+  DragableSimple* button = object("btn", {0, 0, 6}, DType::isButton);
+  button->InitThis();
+  cup->InitThis();
+  tap({0, 0, 3.75f});
+  EXPECT_EQ(cup->node()->parent(), inv->node()->child(0));
+  EXPECT_FALSE(button->press);
+  frames();
+  EXPECT_TRUE(rules->log.empty());
+}

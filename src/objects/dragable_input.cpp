@@ -41,6 +41,29 @@ eng::Ray pointerRay(const eng::World& w) {
   return Global::Camera->screenPointToRay(eng::Vec2(m.x, m.y));
 }
 
+// The first hit of this frame's press, cast once for all objects of a world: an object that
+// reacts (a pickable leaving for the inventory, a button moving in) must not uncover another
+// one for the objects that update after it, and one cast serves every instance.
+struct PressHit {
+  explicit PressHit(eng::World&) {}
+  uint64_t frame = ~uint64_t(0);
+  bool hit = false;
+  eng::Ref<eng::Node> node;
+  float distance = 0;
+};
+
+const PressHit& pressHit(eng::World& w, const eng::Ray& ray) {
+  PressHit& cache = w.ensureService<PressHit>();
+  if (cache.frame != w.frame()) {
+    eng::RaycastHit h;
+    cache.frame = w.frame();
+    cache.hit = eng::physics::raycast(w, ray, h);
+    cache.node = cache.hit ? h.node() : nullptr;
+    cache.distance = h.distance;
+  }
+  return cache;
+}
+
 }  // namespace
 
 void DragableSimple::update() {
@@ -69,8 +92,8 @@ void DragableSimple::update() {
 void DragableSimple::pressPhase(eng::World& w) {
   if (!Global::Camera) return;
   eng::Ray ray = pointerRay(w);
-  eng::RaycastHit hit;
-  if (!eng::physics::raycast(w, ray, hit) || !(hit.distance < 9) || hit.node() != node()) return;
+  const PressHit& hit = pressHit(w, ray);
+  if (!hit.hit || !(hit.distance < 9) || hit.node.get() != node()) return;
   dis = hit.distance;
   if (isOrigami && Global::CC)
     dis = glm::length(Global::CC->node()->position() - node()->position()) / 2;
