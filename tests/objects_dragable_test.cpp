@@ -274,7 +274,7 @@ TEST_F(ObjectsTest, APickedObjectBecomesASmallIconInTheFirstFreeSlot) {
   Node* n = cup->node();
   EXPECT_EQ(n->parent(), inv->node()->child(1));
   EXPECT_FALSE(n->get<Collider>()->enabled());
-  EXPECT_EQ(n->layer, DragableSimple::kLayerUI);
+  EXPECT_EQ(n->layer, layerByName("UI"));
   EXPECT_NEAR(n->localScale().x, 0.5f / (0.5f * 1.4142135f), 1e-5);
   EXPECT_LT(glm::length(n->localPosition() - Vec3(0, 0, -25)), 1e-4);
   EXPECT_LT(angleBetween(n->localRotation(), eulerToQuat({45, 45, 90})), 0.01f);
@@ -404,4 +404,50 @@ TEST_F(ObjectsTest, OnePressReachesOnlyTheFrontObjectEvenWhenItGoesAway) {
   EXPECT_FALSE(button->press);
   frames();
   EXPECT_TRUE(rules->log.empty());
+}
+
+TEST_F(ObjectsTest, AnOrigamiPieceFollowsThePointerFromThePressPoint) {
+  DragableSimple* piece = object("flap", {0, 0, 5}, DType::isRotable, {2, 2, 0.2f});
+  piece->rotAxis = 2;
+  piece->isOrigami = true;
+  piece->InitThis();
+  const float r = 0.8f;
+  auto at = [&](float deg) {
+    return Vec3(r * std::cos(deg * kDeg2Rad), r * std::sin(deg * kDeg2Rad), 4.9f);
+  };
+  press(at(0));
+  EXPECT_NEAR(piece->dis, 2.5f, 1e-5) << "half the camera's distance";
+  move(at(0.1f));
+  EXPECT_TRUE(piece->orFail) << "not turned far enough to count";
+  move(at(5));
+  EXPECT_FALSE(piece->orFail);
+  EXPECT_NEAR(piece->Angle, 40.f, 0.05f) << "eight times the pointer's turn";
+  frames();  // the pointer rests: the angle is measured from the press point, not the last frame
+  EXPECT_NEAR(piece->Angle, 40.f, 0.05f);
+  release(at(5));
+  settle();
+  EXPECT_EQ(rules->log, std::vector<std::string>{"flap/flap"});
+
+  press(at(0));
+  move(at(0.1f));
+  release(at(0.1f));
+  settle();
+  EXPECT_EQ(piece->tm, 10) << "a press that never turned it does not snap";
+  EXPECT_EQ(rules->log.size(), 1u);
+}
+
+TEST(DragableContent, AuthoredFieldsReadByName) {
+  const TypeInfo* t = TypeRegistry::instance().find("DragableSimple");
+  ASSERT_NE(t, nullptr);
+  DragableSimple d;
+  t->field("dtype")->read(d, "isTrigger", nullptr);
+  EXPECT_EQ(d.dtype, DType::isTrigger);
+  for (const char* f : {"rotAxis", "snap"}) t->field(f)->read(d, 2, nullptr);
+  t->field("minAngle")->read(d, 15.5, nullptr);
+  t->field("isOrigami")->read(d, true, nullptr);
+  EXPECT_EQ(d.rotAxis, 2);
+  EXPECT_EQ(d.snap, 2);
+  EXPECT_EQ(d.minAngle, 15.5f);
+  EXPECT_TRUE(d.isOrigami);
+  EXPECT_THROW(t->field("dtype")->read(d, "isSpinner", nullptr), FieldError);
 }

@@ -12,6 +12,7 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/camera.hpp"
+#include "engine/content.hpp"
 #include "engine/mesh.hpp"
 #include "engine/physics.hpp"
 #include "engine/prefs.hpp"

@@ -13,7 +13,7 @@ class InventoryTest : public ObjectsTest {
   DragableSimple* item(int i, const std::string& name) {
     Node* n = slot(i)->createChild(name);
     n->add<BoxCollider>()->setEnabled(false);
-    n->layer = DragableSimple::kLayerUI;
+    n->layer = layerByName("UI");
     return n->add<DragableSimple>();
   }
 };
@@ -68,7 +68,7 @@ TEST_F(InventoryTest, AnItemUsedOnAPlaceLeavesTheBarAndNoSlotStaysYellow) {
   EXPECT_LT(glm::length(k->position() - Vec3(1, 2, 3)), 1e-5);
   EXPECT_EQ(k->localScale(), Vec3(1.f));
   EXPECT_TRUE(k->get<Collider>()->enabled());
-  EXPECT_EQ(k->layer, DragableSimple::kLayerDefault);
+  EXPECT_EQ(k->layer, layerByName("Default"));
   EXPECT_FALSE(key->select);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(inv->SlotColor(slot(i)), inv->orig) << "slot " << i;
   EXPECT_EQ(inv->Selected(), inv->node());

@@ -2,6 +2,7 @@
 // slot, and a full inventory flashes its slots.
 #include <algorithm>
 
+#include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/mesh.hpp"
 #include "engine/physics.hpp"
@@ -50,7 +51,7 @@ void DragableSimple::PickObject() {
     return;
   }
   if (auto* c = n->get<eng::Collider>()) c->setEnabled(false);
-  n->layer = kLayerUI;
+  n->layer = eng::layerByName("UI");
   n->setParent(slot, true);
   n->setLocalEulerAngles({45, 45, 90});
   n->setLocalPosition({0, 0, -25});

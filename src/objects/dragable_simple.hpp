@@ -51,10 +51,6 @@ class DragableSimple : public eng::BehaviourT<DragableSimple> {
     eng::Vec3 boundsMin{0.f}, boundsMax{0.f};
   };
 
-  // Render layers a picked item moves between.
-  static constexpr int kLayerDefault = 0;
-  static constexpr int kLayerUI = 5;
-
   DType dtype = DType::isNone;
   eng::Vec3 startLocalPosition{0.f};
   eng::Quat startLocalRotation = eng::identityQuat();

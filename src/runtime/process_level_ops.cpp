@@ -4,6 +4,7 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/animation.hpp"
+#include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/ui_widgets.hpp"
@@ -29,7 +30,7 @@ void Process::SetObjFromInv(eng::Node* t2, eng::Node* t1) {
   if (auto* d = t2->get<DragableSimple>()) d->select = false;
   if (auto* c = t2->get<eng::Collider>()) c->setEnabled(true);
   if (Global::Inventory) Global::Inventory->Deselect();
-  t2->layer = DragableSimple::kLayerDefault;
+  t2->layer = eng::layerByName("Default");
 }
 
 void Process::SetKey(eng::Node* t1, eng::Node* t2, int rota) {
