@@ -99,7 +99,7 @@ eng::Routine Autoplayer::play() {
                  s.describe());
     int budget = s.frames > 0 ? s.frames : wt->frames;
     Outcome out;
-    co_await waitIdle(w.frame() + static_cast<uint64_t>(budget), out);
+    co_await waitIdle(w.frame() + static_cast<uint64_t>(budget), out, isExpect(s.kind) ? &s : nullptr);
     if (!out.failed) {
       // The budget counts from the idle level, so a long wait before a step is not held against it.
       uint64_t last = w.frame() + static_cast<uint64_t>(isExpect(s.kind) && s.frames == 0
@@ -128,10 +128,12 @@ eng::Routine Autoplayer::play() {
   finish(Result::LevelEnded);
 }
 
-eng::Routine Autoplayer::waitIdle(uint64_t lastFrame, Outcome& out) {
+eng::Routine Autoplayer::waitIdle(uint64_t lastFrame, Outcome& out, const Step* expectation) {
   eng::World& w = *world();
   int quiet = 0;
   for (;;) {
+    // An expectation already met needs no quiet level: the level may be on its way out.
+    if (expectation && unmet(*expectation).empty()) co_return;
     if (reads::levelEnded(w)) {
       out.fail("the level ended before this step");
       co_return;
@@ -368,32 +370,33 @@ eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {
   co_await tapNode(s.on, out);
 }
 
+std::string Autoplayer::unmet(const Step& s) {
+  eng::World& w = *world();
+  switch (s.kind) {
+    case StepKind::ExpectTask: {
+      std::optional<bool> done = reads::taskComplete(s.target);
+      if (!done)
+        return "the level has no task '" + s.target + "'" +
+               eng::didYouMean(s.target, reads::taskNames());
+      return *done ? "" : "task '" + s.target + "' is not complete";
+    }
+    case StepKind::ExpectTrigger:
+      return reads::triggerSet(s.target) ? "" : "trigger '" + s.target + "' is not set";
+    default: {
+      eng::Node* n = reads::sceneNode(w, s.target);
+      bool want = s.kind == StepKind::ExpectActive;
+      if (!n) return noSuchNode(w, s.target, "scene object");
+      if (n->activeInHierarchy() != want)
+        return "'" + s.target + "' is " + (want ? "not active" : "still active");
+      return "";
+    }
+  }
+}
+
 eng::Routine Autoplayer::expectStep(const Step& s, uint64_t lastFrame, Outcome& out) {
   eng::World& w = *world();
   for (;;) {
-    std::string why;
-    switch (s.kind) {
-      case StepKind::ExpectTask: {
-        std::optional<bool> done = reads::taskComplete(s.target);
-        if (!done)
-          why = "the level has no task '" + s.target + "'" +
-                eng::didYouMean(s.target, reads::taskNames());
-        else if (!*done)
-          why = "task '" + s.target + "' is not complete";
-        break;
-      }
-      case StepKind::ExpectTrigger:
-        if (!reads::triggerSet(s.target)) why = "trigger '" + s.target + "' is not set";
-        break;
-      default: {
-        eng::Node* n = reads::sceneNode(w, s.target);
-        bool want = s.kind == StepKind::ExpectActive;
-        if (!n)
-          why = noSuchNode(w, s.target, "scene object");
-        else if (n->activeInHierarchy() != want)
-          why = "'" + s.target + "' is " + (want ? "not active" : "still active");
-      }
-    }
+    std::string why = unmet(s);
     if (why.empty()) co_return;
     if (w.frame() >= lastFrame) {
       out.fail(why);

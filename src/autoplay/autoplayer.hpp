@@ -41,13 +41,16 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
  private:
   eng::Routine play();
   eng::Routine runStep(const Step& s, uint64_t lastFrame, Outcome& out);
-  eng::Routine waitIdle(uint64_t lastFrame, Outcome& out);
+  // Until the level is idle, or the expectation (when given) holds.
+  eng::Routine waitIdle(uint64_t lastFrame, Outcome& out, const Step* expectation = nullptr);
   eng::Routine tapNode(const std::string& name, Outcome& out);
   eng::Routine turnStep(const Step& s, uint64_t lastFrame, Outcome& out);
   eng::Routine slideStep(const Step& s, uint64_t lastFrame, Outcome& out);
   eng::Routine orbitStep(const Step& s, Outcome& out);
   eng::Routine useStep(const Step& s, Outcome& out);
   eng::Routine expectStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  // What is wrong with an expectation now; empty when it holds.
+  std::string unmet(const Step& s);
   // Waits until the object has settled after a release (snap ended).
   eng::Routine waitSettled(uint64_t lastFrame, Outcome& out);
   void finish(Result r, std::string why = {});
