@@ -272,6 +272,71 @@ TEST(Gestures, TurnFailsWhenTheObjectDoesNotFollow) {
   EXPECT_EQ(miss.why, "the press on 'Dial' did not take hold of it");
 }
 
+// A slider that follows the pointer's point at its grab distance, kept inside its box.
+struct TestSlider : BehaviourT<TestSlider> {
+  Camera* cam = nullptr;
+  Vec3 boxMin{0.f}, boxMax{0.f};
+  bool drag = false;
+  float dis = 0;
+  Vec3 startPoint{0.f};
+  void update() override {
+    Pointer& p = world()->pointer();
+    Ray r = cam->screenPointToRay(p.position());
+    if (p.down()) {
+      RaycastHit h;
+      if (physics::raycast(*world(), r, h) && h.node() == node() && h.distance < 9) {
+        drag = true;
+        dis = h.distance;
+        startPoint = r.at(dis);
+      }
+    } else if (p.held() && drag) {
+      Vec3 point = r.at(dis);
+      node()->setLocalPosition(glm::clamp(node()->localPosition() + point - startPoint, boxMin, boxMax));
+      startPoint = point;
+    }
+    if (p.up()) drag = false;
+  }
+};
+
+TEST(Gestures, ClosedLoopSlideReachesThePosition) {
+  World w;
+  auto camNode = Node::create("Main Camera");
+  camNode->setLocalPosition({0, 2, 0});
+  Camera* cam = camNode->add<Camera>();
+  w.adopt(std::move(camNode))->lookAt({0, 0, 5});
+  auto s = Node::create("Rail");
+  s->setLocalPosition({-1.5f, 0, 5});
+  s->add<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+  auto* slider = s->add<TestSlider>();
+  slider->cam = cam;
+  slider->boxMin = {-2, 0, 4.5f};
+  slider->boxMax = {2, 0, 5.5f};  // a track across the view, slanting away from it
+  Node* sn = w.adopt(std::move(s));
+  Runner* run = w.adopt(Node::create("Runner"))->add<Runner>();
+  for (Vec3 goal : {Vec3(1.5f, 0, 5.3f), Vec3(-1, 0, 4.6f)}) {
+    Aim aim = aimAtNode(w, *cam, *sn, 9);
+    ASSERT_TRUE(aim.found()) << aim.why;
+    SlideControl c{"Rail", [sn] { return sn->position(); }, [slider] { return slider->drag; },
+                   [](Vec3 d) { return Vec3(d.x, 0, d.z); }};
+    Outcome out;
+    RoutineHandle h = run->startRoutine(slideTo(w, Ref<Camera>(cam), aim.best().pixel,
+                                                aim.best().distance, c, goal, 0.01f,
+                                                w.frame() + 600, out));
+    for (int i = 0; i < 600 && h.running(); ++i) w.tick(1.0 / 60);
+    EXPECT_FALSE(out.failed) << out.why;
+    EXPECT_LE(glm::length(sn->position() - goal), 0.01f);
+  }
+  // Out of the box: it stops at the edge and the gesture says so.
+  Aim aim = aimAtNode(w, *cam, *sn, 9);
+  SlideControl c{"Rail", [sn] { return sn->position(); }, [slider] { return slider->drag; }};
+  Outcome out;
+  RoutineHandle h = run->startRoutine(slideTo(w, Ref<Camera>(cam), aim.best().pixel,
+                                              aim.best().distance, c, Vec3(4, 0, 5), 0.01f,
+                                              w.frame() + 600, out));
+  for (int i = 0; i < 600 && h.running(); ++i) w.tick(1.0 / 60);
+  EXPECT_EQ(out.why.rfind("'Rail' stops 2", 0), 0u) << out.why;
+}
+
 TEST(Gestures, TurnRemainingStaysInsideTheArc) {
   EXPECT_FLOAT_EQ(turnRemaining(350, 10, 0, 0), 20);
   EXPECT_FLOAT_EQ(turnRemaining(10, 350, 0, 0), -20);

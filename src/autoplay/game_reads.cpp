@@ -166,6 +166,18 @@ std::optional<SlideControl> slidable(eng::Node& n, std::string& why) {
   s.name = n.name;
   s.position = [ref] { return ref ? ref->node()->position() : eng::Vec3(0.f); };
   s.held = [ref] { return ref && ref->drag; };
+  // The slide box keeps each object-aligned axis whose bounds are equal fixed.
+  s.follow = [ref](eng::Vec3 d) {
+    if (!ref) return d;
+    eng::Node* node = ref->node();
+    eng::Node* parent = node->parent();
+    eng::Vec3 local = parent ? eng::Vec3(parent->worldToLocal() * eng::Vec4(d, 0.f)) : d;
+    eng::Vec3 a = glm::inverse(node->localRotation()) * local;
+    for (int k = 0; k < 3; ++k)
+      if (ref->boundsMin[k] == ref->boundsMax[k]) a[k] = 0;
+    local = node->localRotation() * a;
+    return parent ? eng::Vec3(parent->localToWorld() * eng::Vec4(local, 0.f)) : local;
+  };
   return s;
 }
 

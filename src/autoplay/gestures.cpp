@@ -153,6 +153,7 @@ eng::Routine slideTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float 
   }
   float best = 1e30f;
   int stalled = 0;
+  bool atEdge = false;
   for (;;) {
     Vec3 err = target - s.position();
     float e = glm::length(err);
@@ -161,23 +162,36 @@ eng::Routine slideTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float 
       best = e;
       stalled = 0;
     } else if (++stalled > kStallFrames) {
-      out.fail("'" + s.name + "' stops " + eng::numberText(std::round(e * 100) / 100) +
-               " units short of its goal");
+      std::string shortBy = eng::numberText(std::round(e * 100) / 100);
+      out.fail(atEdge ? "'" + s.name + "' needs more pointer travel than the screen gives (" +
+                            shortBy + " units short of its goal)"
+                      : "'" + s.name + "' stops " + shortBy + " units short of its goal");
       break;
     }
     if (!cam || w.frame() >= lastFrame) {
       out.fail(!cam ? "the camera went away" : "'" + s.name + "' did not reach its goal in time");
       break;
     }
-    Vec3 q = cam->screenPointToRay(at).at(grabDistance) + err;
-    Vec3 sp = cam->worldToScreenPoint(q);
-    if (sp.z <= 0) {
-      out.fail("the goal of '" + s.name + "' is behind the camera");
+    // Least squares over the two pointer axes: the pixel step whose followed motion of the grab
+    // point comes nearest the error.
+    auto follow = [&](Vec3 d) { return s.follow ? s.follow(d) : d; };
+    auto grabAt = [&](Vec2 px) { return cam->screenPointToRay(px).at(grabDistance); };
+    Vec3 here = grabAt(at);
+    Vec3 ax = follow(grabAt(at + Vec2(1, 0)) - here), ay = follow(grabAt(at + Vec2(0, 1)) - here);
+    float a11 = glm::dot(ax, ax), a12 = glm::dot(ax, ay), a22 = glm::dot(ay, ay);
+    float b1 = glm::dot(ax, err), b2 = glm::dot(ay, err);
+    float det = a11 * a22 - a12 * a12;
+    if (std::fabs(det) < 1e-12f) {
+      out.fail("'" + s.name + "' cannot be moved toward its goal from this view");
       break;
     }
-    Vec2 step = Vec2(sp) - at;
+    Vec2 step((a22 * b1 - a12 * b2) / det, (a11 * b2 - a12 * b1) / det);
     if (glm::length(step) > kSlideStepPx) step = glm::normalize(step) * kSlideStepPx;
-    at = clampToScreen(w, at + step);
+    Vec2 wanted = at + step;
+    at = clampToScreen(w, wanted);
+    // Out of screen while it still followed: more travel than a screen gives. Once it has
+    // stopped following, the edge is only where the pointer ended up.
+    if (stalled == 0) atEdge = at != wanted;
     w.pointer().move(at);
     co_await eng::nextFrame();
   }

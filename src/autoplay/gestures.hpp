@@ -60,6 +60,8 @@ struct SlideControl {
   std::string name;
   std::function<eng::Vec3()> position;  // world
   std::function<bool()> held;
+  // The part of a world displacement the object can follow (its track); all of it when empty.
+  std::function<eng::Vec3(eng::Vec3)> follow;
 };
 
 // Presses at `grip`, steers the object's world position to `target` within `tolerance` (world
