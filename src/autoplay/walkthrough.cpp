@@ -54,8 +54,8 @@ std::string number(double v) { return eng::numberText(v); }
 
 class StepReader {
  public:
-  StepReader(const eng::Json& j, size_t i, const FaultSink& fault)
-      : j_(j), pointer_("/steps/" + std::to_string(i)), number_(i + 1), fault_(fault) {}
+  StepReader(const eng::Json& j, size_t i, FaultSink fault)
+      : j_(j), pointer_("/steps/" + std::to_string(i)), number_(i + 1), fault_(std::move(fault)) {}
 
   std::optional<Step> read() {
     if (!j_.is_object()) {
@@ -196,7 +196,7 @@ class StepReader {
   const eng::Json& j_;
   std::string pointer_;
   size_t number_;
-  const FaultSink& fault_;
+  FaultSink fault_;
   Step step_;
   bool failed_ = false;
 };
