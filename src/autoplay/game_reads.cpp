@@ -6,6 +6,7 @@
 #include "camera/camera_controller.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
+#include "frontend/cutscene.hpp"
 #include "frontend/level_ui.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
@@ -37,10 +38,6 @@ eng::Vec3 alignedToWorld(const eng::Node& n, const eng::Vec3& p) {
   return n.parent() ? n.parent()->transformPoint(local) : local;
 }
 
-// Cutscenes have no player of their own yet: while one plays the level UI is frozen, which
-// busyReason reads. Once the cutscene player exists this reads Cutscene.isPlaying.
-bool cutscenePlaying() { return false; }
-
 }  // namespace
 
 std::string busyReason(eng::World& w) {
@@ -49,7 +46,7 @@ std::string busyReason(eng::World& w) {
   if (!game::CP::CheckCoroutines())
     return std::to_string(game::CP::Count()) + " tracked routine(s) still run";
   if (Global::Recorder && Global::Recorder->play) return "a hint playback runs";
-  if (cutscenePlaying()) return "a cutscene plays";
+  if (game::Cutscene::isPlaying) return "a cutscene plays";
   if (Global::LevelUI->freeze) return "the level UI is frozen";
   if (game::CameraController* cc = Global::CC.get()) {
     if (cc->inshow) return "the camera is showing something";
@@ -70,7 +67,7 @@ bool levelEnded(const eng::World& w) { return Global::gotolevel && w.sceneName()
 
 eng::Camera* mainCamera(eng::World& w) {
   if (Global::Camera) return Global::Camera.get();
-  return Global::MainCamera(w);
+  return eng::Camera::main(w);
 }
 
 eng::Node* sceneNode(eng::World& w, const std::string& name) {
