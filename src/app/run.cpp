@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/autoplay_run.hpp"
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
 #include "engine/content.hpp"
@@ -37,6 +38,7 @@ int run(const Options& o) {
   if (o.headless || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
+  if (o.autoplay) return runAutoplay(o, world, *platform);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
   for (long i = 0; frames < 0 || i < frames; ++i) {
     if (!platform->pumpEvents(world) || world.quitRequested()) break;
