@@ -24,6 +24,7 @@ void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
   (void)name, (void)loop, (void)single, (void)pitch;
 }
 void Sound::StopLoopAll() {}
+void Sound::UpdateVolume() {}
 
 PAPER_REGISTER(Sound) {}
 

@@ -15,6 +15,8 @@ class Sound : public eng::BehaviourT<Sound> {
   void Play(const std::string& name, bool loop, bool single, float pitch);
   // Stops every looping channel; one-shot sounds play on.
   void StopLoopAll();
+  // Re-applies the two volumes to every channel.
+  void UpdateVolume();
 
   void awake() override;
 };

@@ -1,0 +1,7 @@
+#include "frontend/cutscene.hpp"
+
+namespace game {
+
+bool Cutscene::isPlaying = false;
+
+}  // namespace game
