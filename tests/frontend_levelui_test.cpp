@@ -12,7 +12,7 @@
 #include "engine/files.hpp"
 #include "engine/ui.hpp"
 #include "frontend/cutscene.hpp"
-#include "objects/knopka.hpp"
+#include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
 #include "runtime_fixture.hpp"

@@ -11,7 +11,7 @@
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/sound.hpp"
-#include "objects/knopka.hpp"
+#include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/prefs.hpp"

@@ -9,11 +9,6 @@
 #include "engine/math.hpp"
 #include "engine/mesh.hpp"
 #include "engine/node.hpp"
-#include "engine/routine.hpp"
-
-namespace eng {
-class CanvasGroup;
-}
 
 class Utils {
  public:
@@ -138,14 +133,6 @@ class Utils {
   }
   // The packaged text resource; std::runtime_error (eng::ResourceError) when missing.
   static std::string LoadStringRes(const std::string& name);
-  // --- fades (frame routines; start them on a behaviour that outlives them) ---
-  // The colour of f's image from cfrom (absent: its colour now) to cto over tm seconds. f is
-  // activated first; a fade to transparent black deactivates it at the end.
-  static eng::Routine FadeColor(eng::Node* f, std::optional<eng::Color> cfrom, eng::Color cto,
-                                float tm);
-  // Activates the panel group's node and raises its alpha from 0 to 1 in tm / 2 seconds.
-  static eng::Routine ShowFade(eng::CanvasGroup* ca, float tm);
-
   // Whether another process holds a lock on the file; eng::FileError for other failures.
   static bool IsFileLocked(const std::string& file);
 
