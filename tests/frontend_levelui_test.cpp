@@ -410,6 +410,28 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
   }
 }
 
+TEST_F(LevelUITest, AMissingPanelIsNamedAndItsButtonsDoNothing) {
+  Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {
+    if (path != "Prefabs/CameraUI") return testlevel::makeTemplate(path);
+    auto t = shippedContent()->prefab("Prefabs/CameraUI")->cloneTree();
+    t->findChild("PauseMenu")->name = "OldPauseMenu";
+    return t;
+  });
+  LogCapture log;
+  start();
+  EXPECT_TRUE(log.contains("lacks PauseMenu")) << "the fault names the node";
+  LevelUI& u = ui();
+  EXPECT_FALSE(u.cgPause);
+  u.ButtonPause();
+  u.ButtonEscape();
+  u.ButtonPauseHide(false);
+  frames(2);
+  EXPECT_FALSE(u.freeze);
+  u.ButtonConfirmExitMenu();
+  seconds(0.5);
+  EXPECT_TRUE(shown(u.cgConfex)) << "the rest of the UI works";
+}
+
 TEST(CameraUITemplate, ButtonsCallRegisteredOperations) {
   const Node* t = shippedContent()->prefab("Prefabs/CameraUI");
   ASSERT_TRUE(t);

@@ -73,19 +73,16 @@ void LevelUI::update() {
 
 // --- set-up ---
 
-eng::Node* LevelUI::need(eng::Node* under, const std::string& name) const {
+eng::Node* LevelUI::need(eng::Node* under, const std::string& name) {
   eng::Node* n = Utils::FindChild(under, name);
-  if (!n)
-    eng::logError("content: the level UI '" + node()->name + "' has no node '" + name + "'" +
-                  (under && under != node() ? " under '" + under->name + "'" : ""));
+  if (!n) missing_ += (missing_.empty() ? "" : ", ") + name;
   return n;
 }
 
-eng::CanvasGroup* LevelUI::panel(eng::Node* under, const std::string& name) const {
+eng::CanvasGroup* LevelUI::panel(eng::Node* under, const std::string& name) {
   eng::Node* n = need(under, name);
-  if (!n) return nullptr;
-  auto* g = n->get<eng::CanvasGroup>();
-  if (!g) eng::logError("content: the level UI panel '" + name + "' has no CanvasGroup");
+  auto* g = n ? n->get<eng::CanvasGroup>() : nullptr;
+  if (n && !g) missing_ += (missing_.empty() ? "" : ", ") + name + "'s CanvasGroup";
   return g;
 }
 
@@ -108,11 +105,12 @@ void LevelUI::themeButtons(eng::Node* ui) {
 
 void LevelUI::Init() {
   eng::Node* root = node();
+  missing_.clear();
   eng::Node* ui = need(root, "UI");
   if (ui) {
     themeButtons(ui);
     cgUI = ui->get<eng::CanvasGroup>();
-    if (!cgUI) eng::logError("content: the level UI node 'UI' has no CanvasGroup");
+    if (!cgUI) missing_ += (missing_.empty() ? "" : ", ") + std::string("UI's CanvasGroup");
     snd = need(ui, "TextSound");
     mus = need(ui, "TextMusic");
     if (snd) snd->setActive(Prefs::GetInt("sound", 1) > 0);
@@ -124,6 +122,9 @@ void LevelUI::Init() {
   }
   cgBreak = need(root, "BreakButton");
   cgOldfilm = need(root, "Oldfilm");
+  eng::Node* fade = need(root, "Fade");
+  // Each of these is required content; name them all so the template can be fixed.
+  if (!missing_.empty()) eng::logError("content: the level UI '" + root->name + "' lacks " + missing_);
 
   // The template keeps its panels shown; each hides through its own guard.
   ButtonPauseHide(true);
@@ -131,7 +132,7 @@ void LevelUI::Init() {
   ButtonConfirmExitMenuHide();
   ButtonConfirmRestartHide();
 
-  if (eng::Node* fade = need(root, "Fade")) {
+  if (fade) {
     if (auto* img = fade->get<eng::Image>()) img->raycastTarget = false;
     // Untracked: the fade-in does not make the level busy.
     startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));

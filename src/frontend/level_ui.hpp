@@ -69,15 +69,16 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   void onApplicationPause(bool paused) override;
 
  private:
-  eng::Node* need(eng::Node* under, const std::string& name) const;
-  eng::CanvasGroup* panel(eng::Node* under, const std::string& name) const;
+  eng::Node* need(eng::Node* under, const std::string& name);
+  eng::CanvasGroup* panel(eng::Node* under, const std::string& name);
   void themeButtons(eng::Node* ui);
   void show(eng::CanvasGroup* what);
   void toggle(eng::Ref<eng::Node>& mark, bool music);
   void saveLevel();
   bool quiet() const;    // no once-animation, playback or tracked routine
   bool showing() const;  // a camera show or a cutscene hides the buttons
-  std::map<const eng::CanvasGroup*, eng::RoutineHandle> fades_;  // a running show per panel
+  std::map<const eng::CanvasGroup*, eng::RoutineHandle> fades_;
+  std::string missing_;  // required nodes Init did not find  // a running show per panel
 };
 
 }  // namespace game
