@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/animation.hpp"
+#include "engine/back_key.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
+#include "engine/prefs.hpp"
 #include "engine/ui.hpp"
 #include "frontend/cutscene.hpp"
 #include "objects/small_behaviours.hpp"
@@ -89,7 +91,7 @@ class LevelUITest : public ::testing::Test {
 };
 
 TEST_F(LevelUITest, InitHidesPanelsThemesButtonsAndFadesInWithoutBusy) {
-  Prefs::SetInt("sound", 0);
+  eng::prefs().setInt("sound", 0);
   start();
   LevelUI& u = ui();
   for (CanvasGroup* g : {u.cgDone.get(), u.cgPause.get(), u.cgConfex.get(), u.cgConfres.get()}) {
@@ -136,6 +138,7 @@ TEST_F(LevelUITest, EverySourceOfBusySetsFreeze) {
     return ClipPtr(c);
   };
   Animation* anim = Global::Level->add<Animation>();
+  Global::Animator = anim;
   anim->addClip(clip("sway", true));
   anim->addClip(clip("open", false));
   anim->play("sway", 1);
@@ -233,20 +236,19 @@ TEST_F(LevelUITest, TapsDriveThePauseMenuAndItsToggles) {
   seconds(0.5);
   ASSERT_TRUE(shown(u.cgPause));
 
-  int saves = Prefs::Saves();
   tap("SoundButton");
   EXPECT_FALSE(u.snd->activeSelf());
   EXPECT_EQ(Global::Sound->svolume, 0.f);
-  EXPECT_EQ(Prefs::GetInt("sound", 1), 0);
-  EXPECT_GT(Prefs::Saves(), saves) << "written at once";
+  EXPECT_EQ(eng::prefs().getInt("sound", 1), 0);
+  EXPECT_EQ(eng::Prefs(eng::prefs().filePath()).getInt("sound", 1), 0) << "written at once";
   tap("MusicButton");
   EXPECT_FALSE(u.mus->activeSelf());
   EXPECT_EQ(Global::Sound->mvolume, 0.f);
-  EXPECT_EQ(Prefs::GetInt("music", 1), 0);
+  EXPECT_EQ(eng::prefs().getInt("music", 1), 0);
   tap("SoundButton");
   EXPECT_TRUE(u.snd->activeSelf());
   EXPECT_EQ(Global::Sound->svolume, 1.f);
-  EXPECT_EQ(Prefs::GetInt("sound", 0), 1);
+  EXPECT_EQ(eng::prefs().getInt("sound", 0), 1);
 
   tap("ResumeButton");
   EXPECT_TRUE(u.freeze) << "the slow hide runs";
@@ -276,8 +278,8 @@ TEST_F(LevelUITest, RestartDeletesOnlyThisLevelsSnapshot) {
   eng::setDataDir(dir.path);
   dir.write(std::string(kScene) + ".json", "{}");
   dir.write("Level4.json", "{}");
-  Prefs::SetInt(std::string(kScene) + ".shard1", 1);
-  Prefs::SetInt("level", 3);
+  eng::prefs().setInt(std::string(kScene) + ".shard1", 1);
+  eng::prefs().setInt("level", 3);
   start();
   LevelUI& u = ui();
   tap("MenuButton");
@@ -291,8 +293,8 @@ TEST_F(LevelUITest, RestartDeletesOnlyThisLevelsSnapshot) {
   EXPECT_EQ(w.sceneName(), kScene) << "the same level again";
   EXPECT_FALSE(std::filesystem::exists(dir / (std::string(kScene) + ".json")));
   EXPECT_TRUE(std::filesystem::exists(dir / "Level4.json")) << "other levels keep theirs";
-  EXPECT_EQ(Prefs::GetInt(std::string(kScene) + ".shard1"), 1) << "shards stay";
-  EXPECT_EQ(Prefs::GetInt("level"), 3) << "progress stays";
+  EXPECT_EQ(eng::prefs().getInt(std::string(kScene) + ".shard1"), 1) << "shards stay";
+  EXPECT_EQ(eng::prefs().getInt("level"), 3) << "progress stays";
 
   // Without a file the restart still reloads.
   ASSERT_TRUE(lw.startLevel(kScene, 200));
@@ -340,9 +342,14 @@ TEST_F(LevelUITest, HintReplaysTheCurrentTaskOrSaysAllIsDone) {
 }
 
 TEST_F(LevelUITest, BackKeyPausesResumesAndStopsAPlayback) {
+  BackKey& key = w.ensureService<BackKey>();
+  ++key.presses;  // before the level is ready: not replayed later
   start();
   LevelUI& u = ui();
-  u.ButtonEscape();
+  frames(2);
+  EXPECT_EQ(u.cgPause->alpha, 0.f);
+  ++key.presses;  // as the platform reports Escape or the phone's back button
+  frames(1);
   seconds(0.5);
   EXPECT_TRUE(shown(u.cgPause));
   u.ButtonConfirmExitMenu();

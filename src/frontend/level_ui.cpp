@@ -4,8 +4,10 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/animation.hpp"
+#include "engine/back_key.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
+#include "engine/prefs.hpp"
 #include "engine/types.hpp"
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
@@ -14,7 +16,6 @@
 #include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
 #include "runtime/process.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
@@ -37,17 +38,12 @@ size_t utf8Length(const std::string& s) {
 
 float alphaOf(const eng::CanvasGroup* g) { return g ? g->alpha : 0.f; }
 
-// The animation player the level scripts play their clips on.
-const eng::Animation* levelAnimator() {
-  return Global::Level ? Global::Level->get<eng::Animation>() : nullptr;
-}
-
 }  // namespace
 
 // --- the busy flag ---
 
 bool LevelUI::quiet() const {
-  if (const eng::Animation* anim = levelAnimator(); anim && anim->isPlaying())
+  if (const eng::Animation* anim = Global::Animator.get(); anim && anim->isPlaying())
     for (const eng::AnimationState& s : anim->states())
       if (s.playing && !s.loop()) return false;  // looping clips never make the level busy
   if (Global::Recorder && Global::Recorder->play) return false;
@@ -69,6 +65,12 @@ void LevelUI::update() {
   const bool hide = showing();
   if (hide) freeze = true;
   if (cgUI) cgUI->node()->setActive(!hide);
+
+  // The back key, counted so that a press between two frames is not lost.
+  if (const eng::BackKey* key = world()->service<eng::BackKey>(); key && key->presses != backPresses_) {
+    backPresses_ = key->presses;
+    ButtonEscape();
+  }
 }
 
 // --- set-up ---
@@ -113,8 +115,8 @@ void LevelUI::Init() {
     if (!cgUI) missing_ += (missing_.empty() ? "" : ", ") + std::string("UI's CanvasGroup");
     snd = need(ui, "TextSound");
     mus = need(ui, "TextMusic");
-    if (snd) snd->setActive(Prefs::GetInt("sound", 1) > 0);
-    if (mus) mus->setActive(Prefs::GetInt("music", 1) > 0);
+    if (snd) snd->setActive(eng::prefs().getInt("sound", 1) > 0);
+    if (mus) mus->setActive(eng::prefs().getInt("music", 1) > 0);
     cgDone = panel(ui, "HelpDone");
     cgPause = panel(ui, "PauseMenu");
     cgConfex = panel(ui, "ConfirmExitMenu");
@@ -137,6 +139,8 @@ void LevelUI::Init() {
     // Untracked: the fade-in does not make the level busy.
     startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));
   }
+  // Presses from before the level was ready are not replayed.
+  if (const eng::BackKey* key = world()->service<eng::BackKey>()) backPresses_ = key->presses;
   inited = true;
 }
 
@@ -227,8 +231,8 @@ void LevelUI::toggle(eng::Ref<eng::Node>& mark, bool music) {
     (music ? s->mvolume : s->svolume) = volume;
     s->UpdateVolume();
   }
-  Prefs::SetInt(music ? "music" : "sound", static_cast<int>(volume));
-  Prefs::Save();
+  eng::prefs().setInt(music ? "music" : "sound", static_cast<int>(volume));
+  eng::prefs().save();
 }
 
 void LevelUI::ButtonSound() { toggle(snd, false); }

@@ -56,7 +56,7 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   void ButtonExitMenu();
   void ButtonBreak();
   void ButtonGoBack();
-  // The platform's back key (Escape on a desktop): stops a hint playback, else closes the open
+  // The platform's back key (Escape on a desktop, read every frame): stops a hint playback, else closes the open
   // confirmation or the pause menu, else opens the pause menu. Ignored while the level is busy.
   void ButtonEscape();
 
@@ -78,7 +78,8 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   bool quiet() const;    // no once-animation, playback or tracked routine
   bool showing() const;  // a camera show or a cutscene hides the buttons
   std::map<const eng::CanvasGroup*, eng::RoutineHandle> fades_;
-  std::string missing_;  // required nodes Init did not find  // a running show per panel
+  std::string missing_;  // required nodes Init did not find
+  int backPresses_ = 0;  // back-key presses already handled  // a running show per panel
 };
 
 }  // namespace game
