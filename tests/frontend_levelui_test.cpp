@@ -2,6 +2,8 @@
 // buttons tapped through the UI events, restart and exit, hint playback and the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@
 #include "engine/prefs.hpp"
 #include "engine/ui.hpp"
 #include "frontend/cutscene.hpp"
+#include "frontend/locale.hpp"
+#include "frontend/localize.hpp"
 #include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
@@ -375,6 +379,9 @@ TEST_F(LevelUITest, BackKeyPausesResumesAndStopsAPlayback) {
 
 TEST_F(LevelUITest, GoBackAsksTheCamera) {
   start();
+  // The camera enables the button once it has somewhere to go back to, and takes the request.
+  Global::CC->setEnabled(false);
+  find("BackButton")->get<Button>()->interactable = true;
   tap("BackButton");
   EXPECT_TRUE(Global::CC->back);
 }
@@ -463,6 +470,19 @@ TEST(CameraUITemplate, ButtonsCallRegisteredOperations) {
   }
   EXPECT_GE(slots, 5);
   EXPECT_EQ(copy->findChild("Inventory")->childCount(), static_cast<size_t>(slots));
+  // Words are keys of both text tables, shown through Localize; symbols are left alone.
+  std::vector<Locale> tables(2);
+  for (int i = 0; i < 2; ++i) {
+    auto text = eng::readFile(std::string(PAPER_SOURCE_DIR) + "/content/Text/" + (i ? "ru" : "en") + ".txt");
+    ASSERT_TRUE(text);
+    tables[i].Parse(*text, i ? "ru" : "en");
+  }
+  for (Text* t : copy->getAllInChildren<Text>(true)) {
+    bool word = t->text.size() >= 2 && std::all_of(t->text.begin(), t->text.end(), ::islower);
+    EXPECT_EQ(t->node()->get<Localize>() != nullptr, word) << t->node()->name << " '" << t->text << "'";
+    if (word)
+      for (auto& table : tables) EXPECT_TRUE(table.items.count(t->text)) << t->text;
+  }
   for (const char* outside : {"Oldfilm", "BreakButton", "Fade"})
     EXPECT_EQ(copy->findChild(outside)->parent(), copy.get()) << outside << " lies outside UI";
 }

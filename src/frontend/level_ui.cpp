@@ -64,7 +64,7 @@ void LevelUI::update() {
   if (!q) freeze = true;
   const bool hide = showing();
   if (hide) freeze = true;
-  if (cgUI) cgUI->node()->setActive(!hide);
+  if (ui_) ui_->setActive(!hide);
 
   // The back key, counted so that a press between two frames is not lost.
   if (const eng::BackKey* key = world()->service<eng::BackKey>(); key && key->presses != backPresses_) {
@@ -109,6 +109,7 @@ void LevelUI::Init() {
   eng::Node* root = node();
   missing_.clear();
   eng::Node* ui = need(root, "UI");
+  ui_ = ui;
   if (ui) {
     themeButtons(ui);
     cgUI = ui->get<eng::CanvasGroup>();

@@ -78,7 +78,8 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   bool quiet() const;    // no once-animation, playback or tracked routine
   bool showing() const;  // a camera show or a cutscene hides the buttons
   std::map<const eng::CanvasGroup*, eng::RoutineHandle> fades_;
-  std::string missing_;  // required nodes Init did not find
+  eng::Ref<eng::Node> ui_;  // "UI", hidden during camera shows and cutscenes
+  std::string missing_;     // required nodes Init did not find
   int backPresses_ = 0;  // back-key presses already handled  // a running show per panel
 };
 

@@ -11,6 +11,7 @@ class Recorder : public eng::BehaviourT<Recorder> {
  public:
   bool rec = false;        // recording a solution
   bool play = false;       // a hint playback runs; player input is ignored
+  bool cut = false;        // a cutscene runs; the recording clock stands still
   bool playbreak = false;  // the player asked to stop the playback
   // Takes the playback copies of the level and the inventory at level start.
   void Init();
