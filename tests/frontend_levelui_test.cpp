@@ -18,6 +18,8 @@
 #include "frontend/cutscene.hpp"
 #include "frontend/locale.hpp"
 #include "frontend/localize.hpp"
+#include "objects/dragable_simple.hpp"
+#include "objects/inventory.hpp"
 #include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
@@ -384,6 +386,22 @@ TEST_F(LevelUITest, GoBackAsksTheCamera) {
   find("BackButton")->get<Button>()->interactable = true;
   tap("BackButton");
   EXPECT_TRUE(Global::CC->back);
+}
+
+TEST_F(LevelUITest, TappingASlotSelectsItsItem) {
+  start();
+  Node* slot = find("slot2");
+  Node* item = slot->createChild("Key");
+  auto* d = item->add<DragableSimple>();
+  d->dtype = DragableSimple::DType::isPickable;
+  frames(1);
+  tap("slot2");
+  EXPECT_TRUE(d->select);
+  EXPECT_EQ(slot->get<Image>()->color, Inventory::kYellow);
+  tap("slot4");
+  EXPECT_TRUE(d->select) << "an empty slot keeps the selection";
+  tap("slot2");
+  EXPECT_FALSE(d->select) << "a second tap deselects";
 }
 
 // Every button and panel window stays on screen, the corner buttons and the inventory never
