@@ -4,6 +4,7 @@
 
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
+#include "app/preview.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -15,6 +16,7 @@ namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
@@ -32,9 +34,10 @@ int run(const Options& o) {
     eng::logError(error);
     return 1;
   }
-  if (o.headless || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+  if (o.headless || o.makePreview || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
+  if (o.makePreview) return makePreview(world, *platform, scene);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
   for (long i = 0; frames < 0 || i < frames; ++i) {
     if (!platform->pumpEvents(world) || world.quitRequested()) break;
