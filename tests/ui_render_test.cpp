@@ -270,7 +270,7 @@ TEST_F(UIRenderTest, WorldCanvasShowsOnlyToCamerasThatDrawItsLayer) {
 TEST_F(UIRenderTest, ScrollViewMaskClipsOnScreenAndOnWorldCanvases) {
   for (bool worldSpace : {false, true}) {
     SCOPED_TRACE(worldSpace ? "world space" : "screen space");
-    std::vector<Node*> roots(world_.roots().begin(), world_.roots().end());
+    std::vector<Node*> roots = world_.roots();
     for (Node* r : roots) world_.destroy(r);
     world_.tick(1.0 / 60);
     Node* viewport;

@@ -404,6 +404,9 @@ bool Renderer::renderCameraToPixels(World& w, Camera& cam, int width, int height
     glDisable(GL_SCISSOR_TEST);
     rgba = readPixels(0, 0, width, height);
     w.screenSize = screen;
+    // Drawing laid the screen canvases out for the target; put them back for the screen.
+    if (auto* ev = w.service<UIEvents>())
+      for (Canvas* c : ev->canvases()) c->layout();
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
