@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
@@ -16,6 +17,8 @@ namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  std::optional<FreshDataDir> freshData;
+  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
   if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
