@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -220,6 +221,63 @@ TEST_F(UIRenderTest, TextAlignsAndWrapsInItsRect) {
   EXPECT_GT(darkPixels(240, 0, 320, 30), 30);
   EXPECT_EQ(darkPixels(120, 60, 320, 240), 0);
   EXPECT_EQ(darkPixels(120, 0, 200, 60), 0);
+}
+
+// Lines of a layout: glyph quads whose middles lie more than half a line apart.
+TEST_F(UIRenderTest, LayoutBreaksAtSpacesAtNewlinesAndInsideOverlongWords) {
+  auto face = gl::FontFace::load("Fonts/DejaVuSans.ttf");
+  ASSERT_TRUE(face);
+  gl::GlyphAtlas atlas;
+  struct Case {
+    const char* text;
+    float width;
+    bool wrap;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"Paper Shards", 300, true, 1},
+      {"Paper Shards", 100, true, 2},
+      {"Paper Shards", 100, false, 1},
+      {"Paper\nShards", 300, true, 2},
+      {"ooooooooooooooooooooo", 60, true, 6},  // no space: four letters a line
+      {"оооо оооо   оооо", 70, true, 3},           // Cyrillic o, runs of blanks
+  };
+  for (const Case& c : cases) {
+    gl::TextStyle st;
+    st.fontSize = 20;
+    st.rasterPx = 20;
+    st.wrap = c.wrap;
+    st.align = TextAlign::UpperLeft;
+    Rect r{0, 0, c.width, 400};
+    auto quads = gl::layoutText(*face, atlas, c.text, r, st);
+    std::vector<float> mids;
+    float right = 0;
+    for (auto& q : quads) {
+      mids.push_back((q.lo.y + q.hi.y) / 2);
+      right = std::max(right, q.hi.x);
+    }
+    std::sort(mids.begin(), mids.end());
+    size_t lines = mids.empty() ? 0 : 1;
+    for (size_t i = 1; i < mids.size(); ++i) lines += mids[i] - mids[i - 1] > 10;
+    EXPECT_EQ(lines, c.lines) << c.text;
+    if (c.wrap) EXPECT_LE(right, c.width + 1) << c.text;
+  }
+}
+
+TEST_F(UIRenderTest, AlignByGeometryPutsTheInkAtTheRectsEdge) {
+  world_.ensureService<RenderSettings>().clearColor = Color(1, 1, 1, 1);
+  camera(Vec3(0, 0, -5));
+  Node* c = canvas();
+  // Lower-case letters without ascenders sit well below the line box's top edge.
+  Text* metric = text(c, Vec2(0, 100), Vec2(150, 100), "uno", 40);
+  metric->alignment = TextAlign::UpperLeft;
+  Text* ink = text(c, Vec2(160, 100), Vec2(150, 100), "uno", 40);
+  ink->alignment = TextAlign::UpperLeft;
+  ink->alignByGeometry = true;
+  render();
+  EXPECT_EQ(darkPixels(0, 195, 150, 200, 160), 0);
+  EXPECT_GT(darkPixels(160, 195, 310, 200, 160), 10);
+  EXPECT_EQ(darkPixels(160, 200, 310, kH, 160), 0);
 }
 
 TEST_F(UIRenderTest, PanelGroupAlphaHalfBlendsWithWhatLiesBelow) {
