@@ -17,11 +17,11 @@ namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
-  std::optional<FreshDataDir> freshData;
-  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
-  if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
+  if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
+  std::optional<FreshDataDir> freshData;
+  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(*content);
 
