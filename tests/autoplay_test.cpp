@@ -15,6 +15,7 @@
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "runtime/process.hpp"
+#include "camera_fixture.hpp"
 #include "runtime_fixture.hpp"
 #include "temp_dir.hpp"
 
@@ -560,6 +561,40 @@ TEST(Autoplay, NamesTheStepThatFails) {
     EXPECT_EQ(p.result, Autoplayer::Result::Failed);
     EXPECT_EQ(p.line, c.line);
   }
+}
+
+// The camera level of the navigation tests, walked through by the autoplayer.
+struct AutoplayCamera : camtest::CameraLevel {
+  Autoplayer* run(const std::string& steps) {
+    auto wt = parseWalkthrough(Json::parse(steps), [](const std::string&, const std::string& m) {
+      ADD_FAILURE() << m;
+    });
+    Autoplayer* ap = Autoplayer::Start(w, wt);
+    ap->endFrames = 1;  // this level never ends
+    for (int i = 0; i < 3000 && ap->running(); ++i) tick();
+    return ap;
+  }
+};
+
+TEST_F(AutoplayCamera, WalksToAPointAndLooksAround) {
+  float yaw0 = yaw();
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}, {"orbit": [-300, 0]}, {"quiet": true}]})");
+  EXPECT_EQ(ap->failure().rfind("after the last step", 0), 0u) << ap->failure();
+  EXPECT_EQ(cc().target.get(), find("pointA"));
+  // 300 of 1280 pixels at 100 degrees a view's width, without gliding on after the release.
+  float turned = deltaAngle(yaw0, yaw());
+  EXPECT_NEAR(turned, 23.4f, 1.5f);
+  EXPECT_NEAR(cc().axisX, 0.f, 1e-4f) << "the last step waited for the camera to come to rest";
+}
+
+TEST_F(AutoplayCamera, SaysWhyAPointCannotBeTapped) {
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}, {"tap": "pointBehind"}]})");
+  EXPECT_EQ(ap->finalLine(),
+            "autoplay: failed at step 2 (tap pointBehind): 'pointBehind' is behind the camera");
+  ap = run(R"({"steps": [{"tap": "pointA"}]})");
+  EXPECT_EQ(ap->finalLine(), "autoplay: failed at step 1 (tap pointA): 'pointA' has no enabled "
+                             "collider to press on")
+      << "the camera stands on it";
 }
 
 }  // namespace

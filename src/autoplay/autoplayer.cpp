@@ -22,6 +22,9 @@ constexpr int kExpectFrames = 120;
 constexpr int kQuietFrames = 3;
 // Pointer travel per frame of a camera drag, in viewport units: under the orbit's own cap.
 constexpr float kOrbitStep = 0.04f;
+// Frames a camera drag keeps still before it lets go, so the camera turns by the drag alone
+// rather than gliding on.
+constexpr int kOrbitHold = 10;
 // Travel a camera drag needs before it stops being a tap, in viewport units (a little over the
 // tap circle).
 constexpr float kOrbitMin = 0.06f;
@@ -343,7 +346,7 @@ eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
                          : aim.why);
     co_return;
   }
-  co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h));
+  co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h), kOrbitHold);
 }
 
 eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {

@@ -53,7 +53,7 @@ eng::Routine tap(eng::World& w, Vec2 px) {
   co_await eng::nextFrame();
 }
 
-eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx) {
+eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx, int holdFrames) {
   w.pointer().press(from);
   co_await eng::nextFrame();
   float len = glm::length(travel);
@@ -64,6 +64,7 @@ eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx) {
     w.pointer().move(at);
     co_await eng::nextFrame();
   }
+  for (int i = 0; i < holdFrames; ++i) co_await eng::nextFrame();
   w.pointer().release(at);
   co_await eng::nextFrame();
 }
