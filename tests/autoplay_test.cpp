@@ -145,6 +145,7 @@ struct TestDial : BehaviourT<TestDial> {
   Vec3 localAxis{0, 0, 1};
   Quat rest = identityQuat();
   float Angle = 0, minAngle = 0, maxAngle = 0;
+  float gain = 4, cap = 10;
   bool locked = false, drag = false;
   float dis = 0;
   Vec3 startPoint{0.f};
@@ -165,9 +166,9 @@ struct TestDial : BehaviourT<TestDial> {
       Vec3 u = c - startPoint, v = c - point;
       u -= n * glm::dot(u, n);
       v -= n * glm::dot(v, n);
-      float a = 4.f * std::atan2(glm::dot(n, glm::cross(u, v)), glm::dot(u, v)) * kRad2Deg;
+      float a = gain * std::atan2(glm::dot(n, glm::cross(u, v)), glm::dot(u, v)) * kRad2Deg;
       float before = Angle;
-      if (!locked) Angle += std::clamp(a, -10.f, 10.f);
+      if (!locked) Angle += std::clamp(a, -cap, cap);
       if (minAngle != maxAngle) Angle = std::clamp(Angle, minAngle + 0.001f, maxAngle - 0.001f);
       fastest = std::max(fastest, static_cast<int>(std::ceil(std::fabs(Angle - before))));
       node()->setLocalRotation(rest * angleAxis(Angle, localAxis));
@@ -187,6 +188,7 @@ struct TurnCase {
   Vec3 localAxis;
   Vec3 colliderSize;
   float start, target, minAngle, maxAngle;
+  float gain = 4, cap = 10;
 };
 
 TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
@@ -195,6 +197,8 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
       {"dial facing the camera, backwards", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 30, -60, 0, 0},
       {"wheel seen from above at a slant", {0, 3, 1}, {0, 1, 0}, {2, 0.2f, 2}, 0, 200, 0, 0},
       {"lever with an arc, through its middle", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 10, 80, 0, 90},
+      {"a steeper follower (eight times the pointer)", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 0, 100,
+       0, 0, 8, 180},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,6 +217,8 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
     dial->Angle = c.start;
     dial->minAngle = c.minAngle;
     dial->maxAngle = c.maxAngle;
+    dial->gain = c.gain;
+    dial->cap = c.cap;
     d->setLocalRotation(angleAxis(c.start, c.localAxis));
     Node* dn = w.adopt(std::move(d));
     Runner* run = w.adopt(Node::create("Runner"))->add<Runner>();
@@ -237,7 +243,7 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
     EXPECT_LE(std::fabs(turnRemaining(dial->Angle, c.target, c.minAngle, c.maxAngle)), 1.f)
         << dial->Angle;
     EXPECT_FALSE(w.pointer().held()) << "released at the end";
-    EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the per-frame limit";
+    if (c.cap <= 10) EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the limit";
     float way = std::fabs(turnRemaining(c.start, c.target, c.minAngle, c.maxAngle));
     EXPECT_LT(dial->frames, way / 8 + 30) << "turns at close to full speed";
   }

@@ -97,8 +97,17 @@ eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float g
   }
   float best = 1e9f;
   int stalled = 0;
+  // How much more (or less) the object turns than the model says: learnt from each step, so
+  // objects that follow the pointer more steeply (origami pieces) do not overshoot.
+  float response = 1.f, asked = 0.f, before = t.angle();
   for (;;) {
-    float rem = turnRemaining(t.angle(), target, t.minAngle, t.maxAngle);
+    float now = t.angle();
+    float rem = turnRemaining(now, target, t.minAngle, t.maxAngle);
+    if (std::fabs(asked) > 0.5f) {
+      float r = turnRemaining(before, now, t.minAngle, t.maxAngle) / asked;
+      if (r > 0.2f && r < 5.f) response = 0.5f * response + 0.5f * r;
+    }
+    before = now;
     if (std::fabs(rem) <= tolerance) break;
     if (std::fabs(rem) < best - 0.25f) {
       best = std::fabs(rem);
@@ -123,7 +132,8 @@ eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float g
     Vec2 r = at - pp;
     if (glm::length(r) < kMinRadiusPx)
       r = (glm::length(r) > 1e-3f ? glm::normalize(r) : Vec2(1, 0)) * kMinRadiusPx;
-    float want = std::clamp(rem, -kTurnStep, kTurnStep);
+    float want = std::clamp(rem, -kTurnStep, kTurnStep) / response;
+    asked = want;
     auto around = [&](float d) { return clampToScreen(w, pp + rotate2(r, d)); };
     float gain = pointerTurn(*cam, pivot, axis, grabDistance, at, around(1.f));
     float d = std::fabs(gain) > 1e-3f ? want / gain : (want > 0 ? 10.f : -10.f);
