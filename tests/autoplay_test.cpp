@@ -603,4 +603,25 @@ TEST_F(AutoplayCamera, SaysWhyAPointCannotBeTapped) {
       << "the camera stands on it";
 }
 
+// Deactivates its node after some frames: a panel on its way out.
+struct HideAfter : BehaviourT<HideAfter> {
+  int frames = 0;
+  void update() override {
+    if (--frames <= 0) node()->setActive(false);
+  }
+};
+
+TEST_F(AutoplayCamera, WaitsForWhatCoversItsTargetToGo) {
+  auto ui = Node::create("Curtain");
+  ui->add<Canvas>()->sortingOrder = 50;
+  ui->add<UIRect>();
+  ui->add<Image>();
+  ui->add<HideAfter>()->frames = 40;
+  w.adopt(std::move(ui));
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}]})");
+  EXPECT_EQ(ap->failure().rfind("after the last step", 0), 0u) << ap->failure();
+  settle();
+  EXPECT_EQ(cc().target.get(), find("pointA"));
+}
+
 }  // namespace
