@@ -191,8 +191,12 @@ eng::Routine slideTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float 
     Vec3 ax = follow(grabAt(at + Vec2(1, 0)) - here), ay = follow(grabAt(at + Vec2(0, 1)) - here);
     float a11 = glm::dot(ax, ax), a12 = glm::dot(ax, ay), a22 = glm::dot(ay, ay);
     float b1 = glm::dot(ax, err), b2 = glm::dot(ay, err);
+    // Damped, so a track the pointer's two axes move along as one (a straight rail) still has
+    // a best step.
+    float damp = 1e-3f * (a11 + a22);
+    a11 += damp, a22 += damp;
     float det = a11 * a22 - a12 * a12;
-    if (std::fabs(det) < 1e-12f) {
+    if (!(det > 1e-20f)) {
       out.fail("'" + s.name + "' cannot be moved toward its goal from this view");
       break;
     }
