@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/autoplay_run.hpp"
+#include "app/content_setup.hpp"
+#include "app/platform.hpp"
 #include "autoplay/aim.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "autoplay/gestures.hpp"
@@ -622,6 +626,69 @@ TEST_F(AutoplayCamera, WaitsForWhatCoversItsTargetToGo) {
   EXPECT_EQ(ap->failure().rfind("after the last step", 0), 0u) << ap->failure();
   settle();
   EXPECT_EQ(cc().target.get(), find("pointA"));
+}
+
+// --- the fixture level from content, through the application's --autoplay ---
+
+struct SandboxRun {
+  int code = -1;
+  std::string last;
+};
+
+// Plays LevelSandbox headless with its walkthrough, edited by `from` -> `to` when given.
+SandboxRun playSandbox(const std::string& from = "", const std::string& to = "") {
+  game::Global::curlevel = 0;
+  game::Global::gotolevel = false;
+  World w;
+  auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
+                                              "content");
+  if (!from.empty()) {
+    const std::string file = "Walkthroughs/LevelSandbox.jsonc";
+    std::string text = lib->text(file).value_or("");
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) lib->setFile(file, text.replace(at, from.size(), to));
+  }
+  app::installGameContent(w, lib);
+  SandboxRun r;
+  auto old = setLogSink([&](LogLevel, const std::string& l) { r.last = l; });
+  app::Options o;
+  o.headless = true;
+  w.fixedDeltaTime = 1.0 / 60;
+  if (w.loadSceneNow("LevelSandbox")) r.code = app::runAutoplay(o, w, *app::makeNullPlatform());
+  setLogSink(old);
+  game::Templates::SetLoader(nullptr);
+  game::Global::gotolevel = false;
+  return r;
+}
+
+TEST(Sandbox, ItsWalkthroughPlaysItToTheEnd) {
+  SandboxRun r = playSandbox();
+  EXPECT_EQ(r.last, "autoplay: level ended");
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST(Sandbox, ABrokenWalkthroughNamesTheFailingStep) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* last;
+  };
+  const std::vector<Case> cases = {
+      {R"({"turn": "Dial", "index": 2})", R"({"turn": "Dial", "index": 1})",
+       "autoplay: failed at step 12 (expectTask dial): task 'dial' is not complete"},
+      {R"({"tap": "Key"},)", "",
+       "autoplay: failed at step 3 (use Key on Lock): 'Key' is not in the inventory"},
+      {R"({"slide": "Slider", "index": 2})", R"({"slide": "Slider", "index": 3})",
+       "autoplay: failed at step 6 (slide Slider to index 3): 'Slider' has snap positions 0 to 2, "
+       "not 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    SandboxRun r = playSandbox(c.from, c.to);
+    EXPECT_EQ(r.last, c.last);
+    EXPECT_EQ(r.code, 1);
+  }
 }
 
 }  // namespace
