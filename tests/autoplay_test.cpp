@@ -483,6 +483,11 @@ class AutoplayProbe : public ComponentT<AutoplayProbe, game::Process> {
 };
 PAPER_REGISTER(AutoplayProbe) { t.base("Process"); }
 
+// The menu clears the end-of-level mark as soon as it has read it.
+struct MenuTakesTheMark : BehaviourT<MenuTakesTheMark> {
+  void start() override { game::Global::gotolevel = false; }
+};
+
 struct Played {
   Autoplayer::Result result;
   std::string line;
@@ -494,6 +499,7 @@ Played play(const std::string& steps, bool wall = false) {
   auto build = lw.w.sceneLoader;
   lw.w.sceneLoader = [build, wall](World& w, const std::string& name) {
     if (!build(w, name)) return false;
+    if (Node* menu = w.find("Menu")) menu->add<MenuTakesTheMark>();
     if (Node* b = w.find("Box")) {
       b->add<BoxCollider>();
       b->add<TapToComplete>();

@@ -72,11 +72,20 @@ Autoplayer* Autoplayer::Start(eng::World& w, std::shared_ptr<const Walkthrough> 
 }
 
 void Autoplayer::start() {
+  endingAtStart_ = reads::levelEnding();
   if (!walkthrough) {
     finish(Result::Failed, "there is no walkthrough to play");
     return;
   }
   startRoutine(play());
+}
+
+void Autoplayer::lateUpdate() {
+  if (!endingAtStart_ && reads::levelEnding() && !reads::menuLoaded(*world())) endSeen_ = true;
+}
+
+bool Autoplayer::levelEnded() const {
+  return reads::menuLoaded(*world()) && (endSeen_ || reads::levelEnding());
 }
 
 std::string Autoplayer::finalLine() const {
@@ -137,7 +146,7 @@ eng::Routine Autoplayer::play() {
   }
   int endBudget = endFrames > 0 ? endFrames : wt->frames;
   uint64_t last = w.frame() + static_cast<uint64_t>(endBudget);
-  while (!reads::levelEnded(w)) {
+  while (!levelEnded()) {
     if (w.frame() >= last) {
       finish(Result::Failed, "after the last step: the level did not end within " +
                                  std::to_string(endBudget) + " frames (" +
@@ -157,7 +166,7 @@ eng::Routine Autoplayer::waitIdle(uint64_t lastFrame, Outcome& out, const Step* 
   for (;;) {
     // An expectation already met needs no quiet level: the level may be on its way out.
     if (expectation && unmet(*expectation).empty()) co_return;
-    if (reads::levelEnded(w)) {
+    if (levelEnded()) {
       out.fail("the level ended before this step");
       co_return;
     }

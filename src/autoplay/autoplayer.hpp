@@ -39,6 +39,8 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   void stop(const std::string& why);
 
   void start() override;
+  // Watches for the level's end after the frame's routines, before a scene load can clear it.
+  void lateUpdate() override;
 
  private:
   eng::Routine play();
@@ -58,10 +60,14 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   // Aims until something is found, for a little while.
   eng::Routine aimPatiently(std::function<Aim()> aimer, Aim& out);
   void finish(Result r, std::string why = {});
+  // EndLevel ran and the menu came up.
+  bool levelEnded() const;
 
   Result result_ = Result::Running;
   int step_ = 0;
   std::string failure_;
+  bool endingAtStart_ = false;  // a mark left by an earlier level proves nothing
+  bool endSeen_ = false;
 };
 
 }  // namespace autoplay

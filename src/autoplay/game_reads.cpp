@@ -63,7 +63,9 @@ std::string busyReason(eng::World& w) {
   return {};
 }
 
-bool levelEnded(const eng::World& w) { return Global::gotolevel && w.sceneName() == "Title"; }
+bool levelEnding() { return Global::gotolevel; }
+
+bool menuLoaded(const eng::World& w) { return w.sceneName() == "Title"; }
 
 eng::Camera* mainCamera(eng::World& w) {
   if (Global::Camera) return Global::Camera.get();
