@@ -247,7 +247,9 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
     EXPECT_LE(std::fabs(turnRemaining(dial->Angle, c.target, c.minAngle, c.maxAngle)), 1.f)
         << dial->Angle;
     EXPECT_FALSE(w.pointer().held()) << "released at the end";
-    if (c.cap <= 10) EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the limit";
+    if (c.cap <= 10) {
+      EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the limit";
+    }
     float way = std::fabs(turnRemaining(c.start, c.target, c.minAngle, c.maxAngle));
     EXPECT_LT(dial->frames, way / 8 + 30) << "turns at close to full speed";
   }
