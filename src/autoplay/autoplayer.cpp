@@ -39,7 +39,8 @@ std::function<Aim()> nodeAimer(eng::World& w, eng::Node& n, eng::Camera& cam) {
   return [&w, node = eng::Ref<eng::Node>(&n), camera = eng::Ref<eng::Camera>(&cam),
           name = n.name] {
     if (!node || !camera) return Aim{{}, node ? "the camera went away" : "'" + name + "' went away"};
-    return aimAtNode(w, *camera, *node, reads::pressReach(*node));
+    return aimAtNode(w, *camera, *node, reads::pressReach(*node),
+                     reads::pressLayers(*node, *camera));
   };
 }
 

@@ -89,6 +89,10 @@ float pressReach(const eng::Node& n) {
   return n.get<DragableSimple>() ? kPressReach : eng::kInfinity;
 }
 
+uint32_t pressLayers(const eng::Node& n, const eng::Camera& cam) {
+  return n.get<DragableSimple>() ? eng::kAllLayers : cam.cullingMask;
+}
+
 bool pressGrabs(const eng::RaycastHit& hit) {
   eng::Node* n = hit.node();
   return n && n->get<DragableSimple>() && hit.distance < kPressReach;

@@ -34,6 +34,9 @@ eng::Node* uiNode(eng::World& w, const std::string& name);
 // How far a press reaches for this node: interactive objects take presses nearer than 9 units,
 // points of view and floors at any distance.
 float pressReach(const eng::Node& n);
+// The layers the game's own cast for this node's presses hits: every layer for interactive
+// objects, the camera's for taps on points of view and floors.
+uint32_t pressLayers(const eng::Node& n, const eng::Camera& cam);
 // Whether a press that lands here would grab or press an object (camera drags avoid these).
 bool pressGrabs(const eng::RaycastHit& hit);
 
