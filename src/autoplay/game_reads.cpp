@@ -63,7 +63,9 @@ std::string busyReason(eng::World& w) {
   return {};
 }
 
-bool levelEnded(const eng::World& w) { return Global::gotolevel && w.sceneName() == "Title"; }
+bool levelEnding() { return Global::gotolevel; }
+
+bool menuLoaded(const eng::World& w) { return w.sceneName() == "Title"; }
 
 eng::Camera* mainCamera(eng::World& w) {
   if (Global::Camera) return Global::Camera.get();
@@ -85,6 +87,10 @@ eng::Node* uiNode(eng::World& w, const std::string& name) {
 
 float pressReach(const eng::Node& n) {
   return n.get<DragableSimple>() ? kPressReach : eng::kInfinity;
+}
+
+uint32_t pressLayers(const eng::Node& n, const eng::Camera& cam) {
+  return n.get<DragableSimple>() ? eng::kAllLayers : cam.cullingMask;
 }
 
 bool pressGrabs(const eng::RaycastHit& hit) {
