@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/camera.hpp"
 #include "engine/physics.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
@@ -54,6 +55,20 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
   if (goal)
     if (auto* c = goal->get<eng::Collider>()) c->setEnabled(false);
   infly = false;
+}
+
+void CameraController::ResetPlane() {
+  eng::Camera* c = Global::Camera ? Global::Camera.get() : node()->get<eng::Camera>();
+  if (!c) return;
+  c->orthographic = false;
+  c->farClip = 500;
+  c->nearClip = 0.1f;
+}
+
+void CameraController::Reset() {
+  infly = inact = false;
+  velX = velY = axisX = axisY = 0;
+  first = true;
 }
 
 PAPER_REGISTER(CameraController) {

@@ -31,6 +31,10 @@ class CameraController : public eng::BehaviourT<CameraController> {
   eng::Routine Init();
   // Flies the camera to `tar` and makes it the target.
   eng::Routine Fly(eng::Node* tar);
+  // Perspective with the level's clip planes.
+  void ResetPlane();
+  // Motion state back to rest; the next flight jumps.
+  void Reset();
 
   // The looped music for the start-up: "bgm" followed by 1, 2 or 3.
   static std::string MusicClip(int digit) { return "bgm" + std::to_string(digit); }

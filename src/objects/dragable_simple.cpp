@@ -1,6 +1,7 @@
 #include "objects/dragable_simple.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/mesh.hpp"
 #include "engine/node.hpp"
@@ -77,6 +78,67 @@ void DragableSimple::PressObject() {
   eng::Vec3 sc = n->localScale();
   sc.x = press ? -1.f : 1.f;
   n->setLocalScale(sc);
+}
+
+void DragableSimple::CopyToDS(DS& ds) const {
+  ds.dtype = dtype;
+  ds.startLocalPosition = startLocalPosition;
+  ds.startLocalRotation = startLocalRotation;
+  ds.Angle = Angle;
+  ds.rotAxis = rotAxis;
+  ds.snap = snap;
+  ds.press = press;
+  ds.minAngle = minAngle;
+  ds.maxAngle = maxAngle;
+  ds.boundsMin = boundsMin;
+  ds.boundsMax = boundsMax;
+}
+
+void DragableSimple::CopyFromDS(const DS& ds) {
+  dtype = ds.dtype;
+  startLocalPosition = ds.startLocalPosition;
+  startLocalRotation = ds.startLocalRotation;
+  Angle = ds.Angle;
+  rotAxis = ds.rotAxis;
+  snap = ds.snap;
+  press = ds.press;
+  minAngle = ds.minAngle;
+  maxAngle = ds.maxAngle;
+  boundsMin = ds.boundsMin;
+  boundsMax = ds.boundsMax;
+}
+
+// The motion half of snapping; reporting the finished snap comes with the input handling.
+void DragableSimple::SnapPosition(float t, bool inter) {
+  (void)inter;
+  eng::Node* n = node();
+  if (!n || snap <= 0) return;
+  eng::Vec3 p = glm::inverse(n->localRotation()) * n->localPosition();
+  GenSpoints();
+  float best = 10000;
+  for (const eng::Vec3& s : sPointsD) {
+    float d = glm::distance(p, s);
+    if (d < best) best = d, snapto = s;
+  }
+  n->setLocalPosition(n->localRotation() * eng::lerp(p, snapto, t));
+}
+
+void DragableSimple::SnapRotation(float t, bool inter) {
+  (void)inter;
+  if (snap > 0) {
+    GenSpoints();
+    float best = 10000;
+    for (float a : sPointsR) {
+      float d = std::abs(eng::deltaAngle(Angle, a));
+      if (d <= best) {
+        best = d;
+        if (t == 0) snapangle = a, starta = Angle;
+      }
+    }
+    Angle = eng::lerpAngle(starta, snapangle, t);
+    Rotate();
+  }
+  if (t == 1 && costyl) costyl = false;
 }
 
 PAPER_REGISTER(DragableSimple) {

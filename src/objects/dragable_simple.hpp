@@ -48,6 +48,41 @@ class DragableSimple : public eng::BehaviourT<DragableSimple> {
   std::vector<eng::Vec3> sPointsD;  // snap positions, object-aligned frame
   std::vector<float> sPointsR;  // snap angles
 
+  // The persistent part of the state, as the level snapshot stores it.
+  struct DS {
+    DType dtype = DType::isNone;
+    eng::Vec3 startLocalPosition{0.f};
+    eng::Quat startLocalRotation{0.f, 0.f, 0.f, 0.f};
+    float Angle = 0;
+    int32_t rotAxis = 0;
+    int32_t snap = 0;
+    bool press = false;
+    float minAngle = 0, maxAngle = 0;
+    eng::Vec3 boundsMin{0.f}, boundsMax{0.f};
+    template <class V>
+    void fields(V& v) {
+      v("dtype", dtype);
+      v("startLocalPosition", startLocalPosition);
+      v("startLocalRotation", startLocalRotation);
+      v("Angle", Angle);
+      v("rotAxis", rotAxis);
+      v("snap", snap);
+      v("press", press);
+      v("minAngle", minAngle);
+      v("maxAngle", maxAngle);
+      v("boundsMin", boundsMin);
+      v("boundsMax", boundsMax);
+    }
+  };
+  void CopyToDS(DS& ds) const;
+  // Writes the fields back; neither moves nor turns the object.
+  void CopyFromDS(const DS& ds);
+  // One step of easing onto the nearest snap position or angle, progress t in 0..1.
+  void SnapPosition(float t, bool inter);
+  void SnapRotation(float t, bool inter);
+  float snapangle = 0, starta = 0;
+  eng::Vec3 snapto{0.f};
+
   // Initialises every active interactive object under the level root.
   static void Init(eng::World& w);
   void InitThis();
