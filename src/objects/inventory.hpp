@@ -6,6 +6,8 @@ namespace game {
 
 class Inventory : public eng::BehaviourT<Inventory> {
  public:
+  // Destroys at once every item held in a slot.
+  void Clear();
 };
 
 }  // namespace game
