@@ -9,7 +9,6 @@
 #include "camera/pov.hpp"
 #include "engine/physics.hpp"
 #include "engine/types.hpp"
-#include "engine/ui.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/process.hpp"
 #include "runtime_fixture.hpp"
@@ -30,6 +29,9 @@ struct StateLevel : ComponentT<StateLevel, Process> {
   void First() override { ++firsts; }
   void ProcessTriggers(float speed) override { replays.push_back({speed, Triggers}); }
 };
+
+// A node tagged "texter" showing text (defined with the tests: the UI header stays out of here).
+void addNumberDisplay(Node* n, const std::string& text);
 
 inline DragableSimple* addDrag(Node* n, DragableSimple::DType t) {
   n->add<BoxCollider>();
@@ -86,9 +88,7 @@ inline void buildStateScene(World& w) {
   Node* povA = level->createChild("povA");
   povA->add<POV>();
   povA->add<SphereCollider>();
-  Node* tex = level->createChild("Numtexter");
-  tex->tag = "texter";
-  tex->add<Text>()->text = "12";
+  addNumberDisplay(level->createChild("Numtexter"), "12");
 
   auto cam = Node::create("Main Camera");
   cam->tag = "MainCamera";

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/files.hpp"
+#include "engine/ui.hpp"
 #include "runtime/cp.hpp"
 #include "state_fixture.hpp"
 #include "temp_dir.hpp"
@@ -12,6 +13,11 @@ using namespace statelevel;
 
 namespace statelevel {
 PAPER_REGISTER(StateLevel) { t.base("Process"); }
+
+void addNumberDisplay(Node* n, const std::string& text) {
+  n->tag = "texter";
+  n->add<Text>()->text = text;
+}
 }  // namespace statelevel
 
 namespace {
