@@ -28,7 +28,7 @@ struct Store {
   std::string dir;
   std::string authoring;
   std::map<std::string, std::string> texts;
-  std::map<std::string, std::shared_ptr<const Image>> images;
+  std::map<std::string, std::shared_ptr<const Bitmap>> images;
 };
 
 Store& store() {
@@ -90,7 +90,7 @@ std::optional<Json> loadResourceJson(const std::string& name) {
   }
 }
 
-std::shared_ptr<const Image> loadResourceImage(const std::string& name) {
+std::shared_ptr<const Bitmap> loadResourceImage(const std::string& name) {
   Store& s = store();
   if (auto it = s.images.find(name); it != s.images.end()) return it->second;
   auto path = resolveResource(name);
@@ -107,7 +107,7 @@ std::shared_ptr<const Image> loadResourceImage(const std::string& name) {
                                             static_cast<int>(bytes->size()), &w, &h, &n, 4);
   if (!px) throw ResourceError("resource " + name + ": not a readable PNG (" +
                                std::string(stbi_failure_reason()) + ")");
-  auto img = std::make_shared<Image>();
+  auto img = std::make_shared<Bitmap>();
   img->width = w;
   img->height = h;
   img->rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);

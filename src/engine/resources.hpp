@@ -25,7 +25,8 @@ class ResourceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Image {
+// A decoded picture.
+struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
 };
@@ -42,7 +43,7 @@ std::optional<std::string> loadResourceText(const std::string& name);
 // place of the fault when the text is not JSON.
 std::optional<Json> loadResourceJson(const std::string& name);
 // Decoded to RGBA. Null when missing; ResourceError when the file is not a readable picture.
-std::shared_ptr<const Image> loadResourceImage(const std::string& name);
+std::shared_ptr<const Bitmap> loadResourceImage(const std::string& name);
 void clearResourceCache();
 
 // Where the authoring tools write resources: the source content folder unless set. Writing

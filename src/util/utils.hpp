@@ -9,6 +9,12 @@
 #include "engine/math.hpp"
 #include "engine/mesh.hpp"
 #include "engine/node.hpp"
+#include "engine/routine.hpp"
+
+namespace eng {
+class CanvasGroup;
+class World;
+}  // namespace eng
 
 class Utils {
  public:
@@ -135,6 +141,26 @@ class Utils {
   static std::string LoadStringRes(const std::string& name);
   // Whether another process holds a lock on the file; eng::FileError for other failures.
   static bool IsFileLocked(const std::string& file);
+
+  // --- screen ---
+  // Fades the image on f from cfrom (its present colour when absent) to cto over tm seconds;
+  // a fade to transparent black leaves f inactive.
+  static eng::Routine FadeColor(eng::Node* f, std::optional<eng::Color> cfrom, eng::Color cto,
+                                float tm);
+  // Raises the group's alpha from 0 to 1 in tm / 2 seconds.
+  static eng::Routine ShowFade(eng::CanvasGroup* ca, float tm);
+  static bool IsPointerOverUIObject(eng::World& w);
+  static bool FXon;
+  static void setFXAA2();
+  static void setFXAA(eng::World& w);
+  static int m_frameCounter;
+  static float m_timeCounter;
+  static float m_lastFramerate;
+  static float m_refreshTime;
+  static void calcFPS(const eng::World& w);
+  static float blendColorBurn(float bas, float blend);
+  static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend);
+  static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend, float opacity);
 
  private:
   static std::optional<std::string> LoadBytesRes(const std::string& fileName);
