@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/pov.hpp"
+#include "engine/animation.hpp"
 #include "engine/physics.hpp"
 #include "engine/types.hpp"
 #include "objects/dragable_simple.hpp"
@@ -75,6 +76,7 @@ inline void buildStateScene(World& w) {
     p->add<SphereCollider>();
   }
   auto level = Node::create("Level");
+  level->add<Animation>();
   Node* box = level->createChild("Box");
   box->add<BoxCollider>();
   box->createChild("Lamp")->setActive(false);

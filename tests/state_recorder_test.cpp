@@ -206,6 +206,10 @@ TEST(RecorderPlayback, ReplaysTheSegmentOnACopyAndRestoresEverything) {
   EXPECT_NE(Global::Inventory.get(), realInv);
   EXPECT_EQ(Utils::FindChild(Global::Inventory->node(), "Key"), nullptr) << "pristine inventory";
   EXPECT_EQ(h.sw.at("Box")->get<Collider>(), nullptr) << "the copy cannot be touched";
+  EXPECT_EQ(h.sw.at("Door")->get<DragableSimple>(), nullptr);
+  EXPECT_EQ(h.sw.at("povA")->get<POV>(), nullptr);
+  EXPECT_EQ(Global::Level->get<Animation>(), nullptr);
+  EXPECT_NE(realLevel->get<Animation>(), nullptr);
   EXPECT_FALSE(cam->orthographic);
   EXPECT_EQ(cam->farClip, 500.f);
   for (const char* b : {"HelpButton", "BackButton", "MenuButton"})

@@ -4,6 +4,7 @@
 
 #include "camera/camera_controller.hpp"
 #include "camera/pov.hpp"
+#include "engine/animation.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/world.hpp"
@@ -151,6 +152,7 @@ eng::Routine Recorder::Rewind() {
     if (Global::Level) w.destroyNow(Global::Level.get());
     fresh->name = "Level";
     Global::Level = fresh;
+    Global::Animator = fresh->get<eng::Animation>();
     lcur = fresh;
   }
   if (Process* old = Global::Process.get()) old->node()->removeComponentNow(old);
