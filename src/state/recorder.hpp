@@ -2,6 +2,7 @@
 // The solution recorder on the main camera and its hint playback. Playback replays a part of the
 // level's recorded solution (resource scene + "/track") on a pristine copy of the level that is
 // swapped in meanwhile; record mode (authoring) writes that file from a played walkthrough.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +145,9 @@ class Recorder : public eng::BehaviourT<Recorder> {
  private:
   eng::RoutineHandle playing_, recording_;
   Steps recorded_;
+  // The solution, read on the first hint of the level and kept: a long one takes a while.
+  std::shared_ptr<const Steps> track_;
+  std::shared_ptr<const Steps> track();
   // Nodes made from templates during a playback (they may sit outside the copies).
   std::vector<eng::Ref<eng::Node>> made_;
   using NodeIndex = std::unordered_map<std::string, eng::Ref<eng::Node>>;

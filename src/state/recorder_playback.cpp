@@ -50,19 +50,20 @@ void overlayVisible(bool on) {
   setActiveNamed(ui, "BreakButton", on);
 }
 
-// The solution file; empty, with a log line, when it is missing or unusable: every level with
-// tasks ships one.
-Recorder::Steps loadTrack(const std::string& scene) {
-  const std::string name = scene + "/track";
+}  // namespace
+
+// Empty, with a log line, when the file is missing or unusable: every level with tasks ships one.
+std::shared_ptr<const Recorder::Steps> Recorder::track() {
+  if (track_) return track_;
+  const std::string name = sn + "/track";
   try {
-    return Recorder::ParseSteps(Utils::LoadStringRes(name));
+    track_ = std::make_shared<const Steps>(ParseSteps(Utils::LoadStringRes(name)));
   } catch (const std::exception& e) {
     eng::logError("recorder: the solution '" + name + "' cannot be used: " + e.what());
+    track_ = std::make_shared<const Steps>();
   }
-  return {};
+  return track_;
 }
-
-}  // namespace
 
 void Recorder::applyTfm(const Tfm& e, Index& index) {
   eng::World& w = *world();
@@ -140,7 +141,8 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
   buttonsVisible(false);
   play = true;
 
-  Steps steps = loadTrack(sn);
+  std::shared_ptr<const Steps> solution = track();
+  const Steps& steps = *solution;
   if (!reco.empty()) {
     for (size_t k = 0; k < steps.tasks.size(); ++k)
       if (steps.tasks[k].name == reco) {

@@ -132,6 +132,7 @@ eng::Routine Recorder::Record() {
   fillWritten(recorded_);
   try {
     Utils::SaveJSONRes(recorded_, sn + "/track");
+    track_.reset();
     eng::logInfo("recorder: wrote the solution '" + sn + "/track' (" +
                  std::to_string(recorded_.track.size()) + " samples, " +
                  std::to_string(recorded_.tasks.size()) + " tasks)");
