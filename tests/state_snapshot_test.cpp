@@ -128,6 +128,8 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
   EXPECT_FALSE(box->activeSelf());
   EXPECT_FALSE(box->get<Collider>()->enabled());
   EXPECT_EQ(box->localPosition(), Vec3(0.25f, -1.5f, 1e-7f)) << "floats read back exactly";
+  EXPECT_EQ(Utils::FindChild(Global::Recorder->lcopy.get(), "Box")->localPosition(), Vec3(0))
+      << "the hint copy was taken before the restore";
   EXPECT_EQ(sw.at("Lamp"), nullptr) << "destroyed before the save, destroyed on load";
   key = Utils::FindChild(Global::Inventory->node(), "Key");
   ASSERT_NE(key, nullptr);
