@@ -84,6 +84,7 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
   CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(Global::Points->findChild("point2")));
   sw.ticks(6);
   ASSERT_EQ(Global::CC->target.get(), Global::Points->findChild("point2"));
+  Global::Points->findChild("point2")->get<POV>()->was = true;  // as its tap does
   Quat camrot = eulerToQuat({10, 200, 0});
   Global::Camera->node()->setRotation(camrot);
   sw.ticks(1);
@@ -99,7 +100,7 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
             std::string::npos);
   EXPECT_NE(text->find(R"("lhleft":0,"lhcurrent":0,"camtar":"point2","camrot":{)"),
             std::string::npos);
-  EXPECT_NE(text->find(R"("camhis":["pointStart"],"povwas":["povA","pointStart"]})"),
+  EXPECT_NE(text->find(R"("camhis":["pointStart"],"povwas":["povA","pointStart","point2"]})"),
             std::string::npos);
   EXPECT_NE(text->find(R"("tasks":[{"key":"t1","value":true},{"key":"t2","value":false})"),
             std::string::npos);
@@ -155,7 +156,7 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
   for (POV* v : sw.w.findAll<POV>(true))
     if (v->was) was.push_back(v->node()->name);
   std::sort(was.begin(), was.end());
-  EXPECT_EQ(was, (std::vector<std::string>{"pointStart", "povA"}));
+  EXPECT_EQ(was, (std::vector<std::string>{"point2", "pointStart", "povA"}));
 
   // An item taken back into the level leaves the UI layer.
   Global::LevelSaver->Save(kScene);
