@@ -354,3 +354,17 @@ TEST(RecorderRecord, WritesTheSolutionWhenRecordingStops) {
   EXPECT_TRUE(eng::isRegularFile(eng::dataDir() + "/Rec.json")) << "the working snapshot";
   Utils::DeleteSaved("Rec");
 }
+
+TEST(RecorderRecord, StartsOnlyOnceTheLevelHasStarted) {
+  Resources res;
+  StateWorld sw;
+  ASSERT_TRUE(sw.w.loadSceneNow("StateLevel"));
+  LogCapture log;
+  ASSERT_TRUE(sw.w.findFirst<Recorder>()->StartRecording());
+  EXPECT_FALSE(log.contains("START RECORDING!!!"));
+  for (int i = 0; i < 10 && !(Global::LevelUI && Global::LevelUI->inited); ++i) sw.w.tick(0);
+  ASSERT_TRUE(Global::LevelUI->inited);
+  sw.w.tick(0);
+  EXPECT_TRUE(log.contains("START RECORDING!!!"));
+  EXPECT_TRUE(Global::Recorder->rec);
+}

@@ -88,7 +88,13 @@ bool LevelSaver::Load(const std::string& path) {
     problem = e.what();
   }
   if (problem.empty()) {
-    Restore(data);
+    try {
+      Restore(data);
+    } catch (const std::exception& e) {
+      // Too late to start fresh; the level plays on with what was restored.
+      eng::logError("save: restoring the level snapshot '" + path + "' stopped part way: " +
+                    e.what());
+    }
     return true;
   }
   // Keep the file for inspection; the level starts fresh and the next save writes a new one.

@@ -126,9 +126,9 @@ class Recorder : public eng::BehaviourT<Recorder> {
   static Steps ParseSteps(const std::string& text);
 
   // --- record mode (authoring) ---
-  // Starts recording on this level (untracked, so the level never waits for it); false when a
-  // recording already runs. The file is written once rec turns false: at the level's end, or
-  // through StopRecording.
+  // Starts recording on this level (untracked, so the level never waits for it) as soon as the
+  // level's start-up has handed over; false when a recording already runs. The file is written
+  // once rec turns false: at the level's end, or through StopRecording.
   bool StartRecording();
   void StopRecording() { rec = false; }
   // The recording routine is still running (it has not yet written the file).

@@ -72,6 +72,11 @@ eng::Routine Recorder::WantSave() {
 
 eng::Routine Recorder::Record() {
   eng::World& w = *world();
+  // A recording starts with the playable level, not in the middle of its start-up.
+  auto started = [this] {
+    return Global::Recorder.get() == this && (!Global::LevelUI || Global::LevelUI->inited);
+  };
+  if (!started()) co_await eng::waitUntil(started);
   startRoutine(WantSave());
   rec = true;
   float t = 0, tm = 0;
