@@ -150,3 +150,10 @@ static void BM_SolutionParse(benchmark::State& state) {
   state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_SolutionParse)->Unit(benchmark::kMillisecond);
+
+// The JSON text alone, without filling the records: what the record reader adds on top.
+static void BM_SolutionJsonOnly(benchmark::State& state) {
+  std::string text = solutionText();
+  for (auto _ : state) benchmark::DoNotOptimize(RecordJson::parse(text, nullptr, true, true));
+}
+BENCHMARK(BM_SolutionJsonOnly)->Unit(benchmark::kMillisecond);

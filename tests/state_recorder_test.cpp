@@ -5,6 +5,7 @@
 
 #include "engine/files.hpp"
 #include "engine/resources.hpp"
+#include "engine/ui.hpp"
 #include "runtime/cp.hpp"
 #include "state_fixture.hpp"
 #include "temp_dir.hpp"
@@ -367,4 +368,28 @@ TEST(RecorderRecord, StartsOnlyOnceTheLevelHasStarted) {
   sw.w.tick(0);
   EXPECT_TRUE(log.contains("START RECORDING!!!"));
   EXPECT_TRUE(Global::Recorder->rec);
+}
+
+TEST(RecorderPlayback, NumberDisplaysShowTwoDigitsOnLevelFour) {
+  Resources res;
+  Recorder::Steps st;
+  st.track.resize(1);
+  st.track[0].tm = 0;
+  Recorder::Tfm t;
+  t.name = "Numtexter";
+  t.par = "Level";
+  t.act = true;
+  t.pos = Utils::Vector3d(5, 5, 7.9);
+  t.sca = Utils::Vector3d(1, 1, 1);
+  t.rot = Utils::Quaterniond(identityQuat());
+  st.track[0].tf.push_back(t);
+  st.tasks = {{"t1", 0.0}};
+  res.dir.write("StateLevel/track.json", eng::toJsonText(st));
+  StateWorld sw;
+  ASSERT_TRUE(sw.startLevel("StateLevel"));
+  Global::Recorder->sn4 = true;
+  Global::Recorder->Play("t1", 0, 0);
+  Node* shown = sw.at("Numtexter");
+  EXPECT_EQ(shown->get<Text>()->text, "07");
+  EXPECT_EQ(shown->localPosition(), Vec3(0));
 }
