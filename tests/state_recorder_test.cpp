@@ -220,6 +220,8 @@ TEST(RecorderPlayback, ReplaysTheSegmentOnACopyAndRestoresEverything) {
   EXPECT_EQ(h.shownBoxX(), 1.f) << "the first frame jumps to the sample at the previous task";
   EXPECT_EQ(cn->position(), Vec3(20, 1, 0));
   h.r().Play("t1", 0, 0);  // ignored while running
+  EXPECT_FALSE(Global::LevelSaver->Save("StateLevel")) << "the copy is not the player's level";
+  EXPECT_FALSE(eng::isRegularFile(eng::dataDir() + "/StateLevel.json"));
 
   w.tick(0);  // 0.25 s per frame
   EXPECT_EQ(h.shownBoxX(), 1.5f);
