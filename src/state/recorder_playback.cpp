@@ -45,9 +45,13 @@ void buttonsVisible(bool on) {
 }
 
 void overlayVisible(bool on) {
-  eng::Node* ui = Global::LevelUI ? Global::LevelUI->node() : nullptr;
-  setActiveNamed(ui, "Oldfilm", on);
-  setActiveNamed(ui, "BreakButton", on);
+  LevelUI* lu = Global::LevelUI.get();
+  if (!lu) return;
+  // The level UI finds them at its start; look them up by name before that.
+  eng::Node* film = lu->cgOldfilm ? lu->cgOldfilm.get() : Utils::FindChild(lu->node(), "Oldfilm");
+  eng::Node* stop = lu->cgBreak ? lu->cgBreak.get() : Utils::FindChild(lu->node(), "BreakButton");
+  for (eng::Node* n : {film, stop})
+    if (n) n->setActive(on);
 }
 
 }  // namespace
