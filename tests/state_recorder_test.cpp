@@ -358,12 +358,15 @@ TEST(RecorderRecord, WritesTheSolutionWhenRecordingStops) {
   Utils::DeleteSaved("Rec");
 }
 
-TEST(RecorderRecord, StartsOnlyOnceTheLevelHasStarted) {
+TEST(RecorderRecord, NeitherRecordingNorHintsBeforeTheLevelHasStarted) {
   Resources res;
   StateWorld sw;
   ASSERT_TRUE(sw.w.loadSceneNow("StateLevel"));
   LogCapture log;
-  ASSERT_TRUE(sw.w.findFirst<Recorder>()->StartRecording());
+  Recorder* r = sw.w.findFirst<Recorder>();
+  r->Play("t1", 0, 0);
+  EXPECT_FALSE(r->play) << "no hint without the pristine copy";
+  ASSERT_TRUE(r->StartRecording());
   EXPECT_FALSE(log.contains("START RECORDING!!!"));
   for (int i = 0; i < 10 && !(Global::LevelUI && Global::LevelUI->inited); ++i) sw.w.tick(0);
   ASSERT_TRUE(Global::LevelUI->inited);

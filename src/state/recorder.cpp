@@ -2,6 +2,7 @@
 
 #include "camera/pov.hpp"
 #include "engine/animation.hpp"
+#include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
@@ -57,6 +58,11 @@ void Recorder::Init() {
 
 void Recorder::Play(const std::string& rec, float start, float end) {
   if (play || playing_.running()) return;
+  // Replaying without the pristine copies would move the player's own level.
+  if (!lcopy || (Global::Inventory && !icopy)) {
+    eng::logWarn("recorder: no hint before the level has started");
+    return;
+  }
   playing_ = CP::StartCoroutine2(this, Playback(rec, start, end));
 }
 
