@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/autoplay_run.hpp"
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
+#include "app/preview.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -63,6 +65,9 @@ int run(const Options& o) {
   if (!o.lang.empty()) game::Locale::SetLanguage(o.lang);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
+  if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
+  std::optional<FreshDataDir> freshData;
+  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(*content);
 
@@ -78,10 +83,14 @@ int run(const Options& o) {
     eng::logError(error);
     return 1;
   }
-  if (o.headless || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+  // Runs without a player's clock (headless, offscreen pictures) step by fixed frames, so they
+  // repeat exactly.
+  if (o.headless || o.offscreen || o.makePreview || o.fixedDt > 0)
+    world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
   if (o.demo) return runDemo(o, world, *platform, *content);
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
+  if (o.makePreview) return makePreview(world, *platform, scene);
   if (o.autoplay) return runAutoplay(o, world, *platform);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
   for (long i = 0; frames < 0 || i < frames; ++i) {
