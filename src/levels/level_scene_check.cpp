@@ -39,7 +39,9 @@ struct Checker {
 
   static std::vector<std::string> namesUnder(Node* n) {
     std::vector<std::string> v;
-    if (n) n->visit([&](Node& x) { v.push_back(x.name); });
+    if (n) n->visit([&](Node& x) {
+      if (&x != n) v.push_back(x.name);
+    });
     return v;
   }
 
@@ -132,8 +134,10 @@ struct Checker {
         Node* node = r->findChild(need.name);
         if (!node || node == r) {
           if (names.empty()) names = namesUnder(r);
-          fault(who + "a node '" + need.name + "' under '" + rootName + "'" +
-                (kind.empty() ? "" : " (" + kind + ")") + eng::didYouMean(need.name, names));
+          bool point = need.kind == NeedKind::PointOfView && r->name == "Points";
+          fault(who + (point ? "a point of view '" : "a node '") + need.name + "' under '" + rootName +
+                "'" + (kind.empty() || point ? "" : " (" + kind + ")") +
+                eng::didYouMean(need.name, names));
         } else if (std::string wrong = KindMismatch(*node, need.kind, need.snaps); !wrong.empty()) {
           fault(who + "the node '" + need.name + "' under '" + rootName + "' to be " + kind + "; " +
                 wrong);
