@@ -135,9 +135,10 @@ TEST(LevelNeeds, FixtureScriptSoundsCutscenesAndPoints) {
 
 TEST(LevelNeeds, NumberedScenesNeedAScriptAndOtherScenesAreLeftAlone) {
   std::string levelTest = readFile(resources() / "Scenes/LevelTest.jsonc");
-  EXPECT_EQ(check({{"Scenes/Level7.jsonc", levelTest}, {"Scenes/Menu2.jsonc", "{\"roots\": []}"}}),
-            std::vector<std::string>{
-                "content/Scenes/Level7.jsonc: a level scene needs a level script named 'Level7'; none is registered"});
+  EXPECT_EQ(check({{"Scenes/Level11.jsonc", levelTest}, {"Scenes/Menu2.jsonc", "{\"roots\": []}"}}),
+            (std::vector<std::string>{
+                "content/Scenes/Level11.jsonc: the level scene needs its ambience, a sound 'level11' (content/Audio/level11.wav)",
+                "content/Scenes/Level11.jsonc: a level scene needs a level script named 'Level11'; none is registered"}));
   EXPECT_EQ(check({{"Prefabs/Waiter.jsonc", "{\"name\": \"Waiter\"}"}}),
             (std::vector<std::string>{
                 "content/Scenes/Level0.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",

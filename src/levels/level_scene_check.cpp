@@ -175,14 +175,29 @@ struct Checker {
         fault(who + "the node '" + name + "' to be a cutscene; it has no timeline player");
     }
 
-    // Clips are made by the build into the packaged resources; a bare source folder cannot say.
+    for (auto& name : n.sounds)
+      if (missingSound(name)) fault(who + soundNeed(name));
+  }
+
+  // Clips are made by the build into the packaged resources; a bare source folder cannot say.
+  bool missingSound(const std::string& name) const {
     eng::ContentLibrary& lib = c.library;
     bool hasAudio = false;
     for (auto& f : lib.files()) hasAudio = hasAudio || f.rfind("Audio/", 0) == 0;
-    if (hasAudio)
-      for (auto& name : n.sounds)
-        if (!lib.exists("Audio/" + name + ".wav"))
-          fault(who + "a sound '" + name + "' (" + lib.shown("Audio/" + name + ".wav") + ")");
+    return hasAudio && !lib.exists("Audio/" + name + ".wav");
+  }
+  std::string soundNeed(const std::string& name) const {
+    return "a sound '" + name + "' (" + c.library.shown("Audio/" + name + ".wav") + ")";
+  }
+
+  // The start-up plays one of three music loops and the scene's own ambience.
+  void sounds(bool numbered) const {
+    for (const char* bgm : {"bgm1", "bgm2", "bgm3"})
+      if (missingSound(bgm)) fault("a level scene needs " + soundNeed(bgm));
+    if (!numbered) return;
+    std::string ambience = c.scene;
+    for (char& ch : ambience) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (missingSound(ambience)) fault("the level scene needs its ambience, " + soundNeed(ambience));
   }
 };
 
@@ -198,6 +213,7 @@ void checkLevelScene(const eng::SceneCheck& c) {
   if (!scripted && !numberedLevel(c.scene)) return;
   Checker k{c};
   k.common();
+  k.sounds(numberedLevel(c.scene));
   if (!scripted) {
     k.fault("a level scene needs a level script named '" + c.scene + "'; none is registered");
     return;
