@@ -1,9 +1,19 @@
 // The autoplayer's fixture level: a button, a key for a lock, a slider and a dial, each a task;
 // the level ends once all four are done.
 #include "engine/types.hpp"
+#include "levels/level_needs.hpp"
 #include "runtime/process.hpp"
 
 namespace game {
+
+namespace {
+const bool kNeeds = RegisterLevelNeeds(
+    "LevelSandbox", {.level = {{"Button", NeedKind::Button},
+                               {"Key", NeedKind::Pickable},
+                               {"Lock", NeedKind::Trigger},
+                               {"Slider", NeedKind::Draggable, 3},
+                               {"Dial", NeedKind::Turnable, 3}}});
+}  // namespace
 
 class LevelSandbox : public eng::ComponentT<LevelSandbox, Process> {
  public:
