@@ -101,17 +101,15 @@ uniform float u_exposure;
 uniform float u_cloudCover;
 uniform float u_sunSize;
 
-float hash(vec2 p) {
-  p = fract(p * vec2(123.34, 456.21));
-  p += dot(p, p + 45.32);
-  return fract(p.x * p.y);
-}
+uniform sampler2D u_lattice;  // corner values of the noise, one period of 256
+
+// Value noise with smoothstep blending between corners: the linear filter does the blending
+// when the lookup lands at the smoothed offset inside the cell.
 float noise(vec2 p) {
   vec2 i = floor(p);
   vec2 f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
-             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+  return texture(u_lattice, (i + u + 0.5) * (1.0 / 256.0)).r;
 }
 float fbm(vec2 p) {
   float v = 0.0;
