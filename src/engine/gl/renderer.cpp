@@ -193,10 +193,14 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     it.renderer->visible = true;
     (it.material->transparent ? transparent : opaque).push_back(&it);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+  // Within a batch nearest first: the depth test then rejects the hidden pixels of the rows
+  // behind before they are shaded.
+  std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
     if (a->material->doubleSided != b->material->doubleSided) return b->material->doubleSided;
     if (a->material != b->material) return a->material < b->material;
-    return a->mesh->get() < b->mesh->get();
+    if (a->mesh->get() != b->mesh->get()) return a->mesh->get() < b->mesh->get();
+    return glm::dot(a->bounds.center() - camPos, camFwd) <
+           glm::dot(b->bounds.center() - camPos, camFwd);
   });
   std::stable_sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
     return glm::dot(a->bounds.center() - camPos, camFwd) >
