@@ -367,6 +367,7 @@ void Renderer::applyFxaa(int x, int y, int w, int h, int W, int H) {
   glUniform2f(fxaa_.loc("u_texel"), 1.f / W, 1.f / H);
   glUniform4f(fxaa_.loc("u_clamp"), (x + 0.5f) / W, (y + 0.5f) / H, (x + w - 0.5f) / W,
               (y + h - 0.5f) / H);
+  glUniform4i(fxaa_.loc("u_clampTexel"), x, y, x + w - 1, y + h - 1);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

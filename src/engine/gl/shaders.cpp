@@ -158,18 +158,28 @@ layout(location = 0) out vec4 o_color;
 uniform sampler2D u_tex;
 uniform vec2 u_texel;   // 1 / texture size
 uniform vec4 u_clamp;   // min uv, max uv of the viewport
+uniform ivec4 u_clampTexel;  // the same in whole texels
 vec3 at(vec2 uv) { return texture(u_tex, clamp(uv, u_clamp.xy, u_clamp.zw)).rgb; }
+// The centre and its diagonal neighbours sit on texel centres: read them without filtering.
+vec3 texelAt(ivec2 p) { return texelFetch(u_tex, clamp(p, u_clampTexel.xy, u_clampTexel.zw), 0).rgb; }
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 uv = gl_FragCoord.xy * u_texel;
-  vec3 rgbM = at(uv);
-  float lNW = luma(at(uv + vec2(-1.0, -1.0) * u_texel));
-  float lNE = luma(at(uv + vec2(1.0, -1.0) * u_texel));
-  float lSW = luma(at(uv + vec2(-1.0, 1.0) * u_texel));
-  float lSE = luma(at(uv + vec2(1.0, 1.0) * u_texel));
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 rgbM = texelAt(p);
+  float lNW = luma(texelAt(p + ivec2(-1, -1)));
+  float lNE = luma(texelAt(p + ivec2(1, -1)));
+  float lSW = luma(texelAt(p + ivec2(-1, 1)));
+  float lSE = luma(texelAt(p + ivec2(1, 1)));
   float lM = luma(rgbM);
   float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  // No edge here (within two steps of 8-bit colour): the filter would only move the pixel
+  // inside that range, so it is left as it is and the four filtered reads are skipped.
+  if (lMax - lMin < 2.0 / 255.0) {
+    o_color = vec4(rgbM, 1.0);
+    return;
+  }
   vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
   float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
   float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
