@@ -145,7 +145,15 @@ void main() {
 
   float s = max(dot(dir, u_sunDir), 0.0);
   float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
-  col += u_sunColor * (disc * 2.0 + pow(s, 12.0) * 0.25 + pow(s, 200.0) * 0.5);
+  // s^12 and s^200 by squaring: cheaper than pow's log and exp on every pixel.
+  float s4 = s * s;
+  s4 *= s4;
+  float s8 = s4 * s4;
+  float s64 = s8 * s8;
+  s64 *= s64;
+  s64 *= s64;
+  float s128 = s64 * s64;
+  col += u_sunColor * (disc * 2.0 + s8 * s4 * 0.25 + s128 * s64 * s8 * 0.5);
 
   o_color = vec4(col * u_tint.rgb * u_exposure, 1.0);
 }
