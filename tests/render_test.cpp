@@ -298,6 +298,46 @@ TEST_F(RenderTest, SkyFillsTheBackgroundAndTurnsWithItsRotation) {
   EXPECT_NE(before, pixels_);  // the clouds moved
 }
 
+TEST_F(RenderTest, SkyShowsOnlyBehindGeometryAndUnderTransparentMeshes) {
+  camera(Vec3(0, 0, -5));
+  auto& rs = *world_.service<RenderSettings>();
+  rs.skybox = std::make_shared<Material>();
+  box(Vec3(0), Color(1, 0, 0, 1), true);
+  MeshRenderer* glass = box(Vec3(0, 1.5f, 0), Color(0, 0, 0, 0.5f), true);
+  glass->material().transparent = true;
+  render();
+  EXPECT_TRUE(near(centre(), {255, 0, 0})) << centre();  // the sky does not paint over it
+  Rgb glassPx = at(kW / 2, kH / 2 + 70);
+  glass->node()->setActive(false);
+  render();
+  Rgb skyPx = at(kW / 2, kH / 2 + 70);
+  EXPECT_FALSE(near(skyPx, kGrey, 10)) << skyPx;
+  // Half black over the sky: the sky was there before the glass, so it is dimmed, not black.
+  EXPECT_NEAR(glassPx.b, skyPx.b / 2, 3) << glassPx << " over " << skyPx;
+  EXPECT_NEAR(glassPx.r, skyPx.r / 2, 3) << glassPx << " over " << skyPx;
+}
+
+TEST_F(RenderTest, CloudCoverGoesFromClearSkyToOvercast) {
+  camera(Vec3(0), Vec3(-35, 0, 0));
+  auto& rs = *world_.service<RenderSettings>();
+  rs.skybox = std::make_shared<Material>();
+  rs.skybox->setFloat("_CloudCover", 0.f);
+  render();
+  auto clear = pixels_;
+  auto clouded = [&](float cover) {  // share of pixels clouds whiten
+    rs.skybox->setFloat("_CloudCover", cover);
+    render();
+    int n = 0;
+    for (size_t i = 0; i < clear.size(); i += 4) n += pixels_[i] > clear[i] + 10;
+    return static_cast<double>(n) / (kW * kH);
+  };
+  double part = clouded(0.45f), full = clouded(1.f);
+  EXPECT_GT(part, 0.03) << part;
+  EXPECT_LT(part, 0.8);
+  EXPECT_GT(full, part);
+  EXPECT_GT(full, 0.6) << full;
+}
+
 TEST_F(RenderTest, AntiAliasingSoftensEdgesOnly) {
   Camera* cam = camera(Vec3(0, 0, -5));
   MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);

@@ -9,6 +9,7 @@
 #include "engine/camera.hpp"
 #include "engine/frustum.hpp"
 #include "engine/gl/shaders.hpp"
+#include "engine/gl/sky_noise.hpp"
 #include "engine/ui_events.hpp"
 #include "engine/world.hpp"
 
@@ -20,6 +21,7 @@ Renderer::~Renderer() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (fxaaTex_) glDeleteTextures(1, &fxaaTex_);
+  if (skyLattice_) glDeleteTextures(1, &skyLattice_);
 }
 
 bool Renderer::init(std::string& error) {
@@ -46,6 +48,7 @@ bool Renderer::init(std::string& error) {
   u_.pointColor = mesh_.loc("u_pointColor");
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
+  skyLattice_ = makeSkyLatticeTexture();
   ready_ = true;
   return true;
 }
@@ -172,7 +175,6 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   } else {
     glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, rs.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (rs.skybox) drawSky(cam, *rs.skybox, vw, vh);
   }
 
   Mat4 viewProj = cam.projection() * cam.view();
@@ -191,10 +193,14 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     it.renderer->visible = true;
     (it.material->transparent ? transparent : opaque).push_back(&it);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) {
+  // Within a batch nearest first: the depth test then rejects the hidden pixels of the rows
+  // behind before they are shaded.
+  std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
     if (a->material->doubleSided != b->material->doubleSided) return b->material->doubleSided;
     if (a->material != b->material) return a->material < b->material;
-    return a->mesh->get() < b->mesh->get();
+    if (a->mesh->get() != b->mesh->get()) return a->mesh->get() < b->mesh->get();
+    return glm::dot(a->bounds.center() - camPos, camFwd) <
+           glm::dot(b->bounds.center() - camPos, camFwd);
   });
   std::stable_sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
     return glm::dot(a->bounds.center() - camPos, camFwd) >
@@ -230,6 +236,11 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   drawItems(opaque, false);
+  // The sky after the opaque meshes: it only shades the pixels they left at the far plane.
+  if (rs.skybox && !cam.clearDepthOnly) {
+    drawSky(cam, *rs.skybox, vw, vh);
+    mesh_.use();
+  }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -305,11 +316,16 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   float rot = sky.getFloat("_Rotation", 0.f);
   glm::mat3 skyRot = glm::mat3(glm::rotate(Mat4(1.f), rot * kDeg2Rad, Vec3(0, 1, 0)));
 
-  glDisable(GL_DEPTH_TEST);
+  // Drawn at the far plane: LEQUAL passes only where the depth is still the cleared 1.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_FALSE);
   sky_.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, skyLattice_);
+  glUniform1i(sky_.loc("u_lattice"), 0);
   glUniformMatrix4fv(sky_.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
   glUniformMatrix3fv(sky_.loc("u_skyRot"), 1, GL_FALSE, glm::value_ptr(skyRot));
   Vec3 sd = glm::normalize(lights_.sunDir);
@@ -323,6 +339,7 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glDepthMask(GL_TRUE);
 }
 
@@ -350,6 +367,7 @@ void Renderer::applyFxaa(int x, int y, int w, int h, int W, int H) {
   glUniform2f(fxaa_.loc("u_texel"), 1.f / W, 1.f / H);
   glUniform4f(fxaa_.loc("u_clamp"), (x + 0.5f) / W, (y + 0.5f) / H, (x + w - 0.5f) / W,
               (y + h - 0.5f) / H);
+  glUniform4i(fxaa_.loc("u_clampTexel"), x, y, x + w - 1, y + h - 1);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

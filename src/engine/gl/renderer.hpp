@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL renderer. Each frame it draws every enabled camera in depth order into the bound
-// framebuffer: clear (colour and depth, or depth only), sky, opaque meshes sorted by material
-// and mesh and drawn instanced, then transparent meshes back to front, then the camera's
+// framebuffer: clear (colour and depth, or depth only), opaque meshes sorted by material and
+// mesh and drawn instanced, the sky behind them (depth-tested at the far plane, so it shades
+// only the background), then transparent meshes back to front, then the camera's
 // anti-aliasing pass (FXAA over its viewport). After all cameras comes the UI pass.
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context, and uses nothing beyond the
@@ -94,7 +95,7 @@ class Renderer {
   UIRenderer ui_;
   std::vector<UIDraw> uiList_;
   GLuint instanceBuffer_ = 0, emptyVao_ = 0;
-  GLuint fxaaTex_ = 0;
+  GLuint fxaaTex_ = 0, skyLattice_ = 0;
   int fxaaW_ = 0, fxaaH_ = 0;
   GLint target_ = 0;  // framebuffer bound when render() began
   bool ready_ = false;

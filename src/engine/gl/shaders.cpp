@@ -101,17 +101,15 @@ uniform float u_exposure;
 uniform float u_cloudCover;
 uniform float u_sunSize;
 
-float hash(vec2 p) {
-  p = fract(p * vec2(123.34, 456.21));
-  p += dot(p, p + 45.32);
-  return fract(p.x * p.y);
-}
+uniform sampler2D u_lattice;  // corner values of the noise, one period of 256
+
+// Value noise with smoothstep blending between corners: the linear filter does the blending
+// when the lookup lands at the smoothed offset inside the cell.
 float noise(vec2 p) {
   vec2 i = floor(p);
   vec2 f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
-             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+  return texture(u_lattice, (i + u + 0.5) * (1.0 / 256.0)).r;
 }
 float fbm(vec2 p) {
   float v = 0.0;
@@ -147,7 +145,15 @@ void main() {
 
   float s = max(dot(dir, u_sunDir), 0.0);
   float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
-  col += u_sunColor * (disc * 2.0 + pow(s, 12.0) * 0.25 + pow(s, 200.0) * 0.5);
+  // s^12 and s^200 by squaring: cheaper than pow's log and exp on every pixel.
+  float s4 = s * s;
+  s4 *= s4;
+  float s8 = s4 * s4;
+  float s64 = s8 * s8;
+  s64 *= s64;
+  s64 *= s64;
+  float s128 = s64 * s64;
+  col += u_sunColor * (disc * 2.0 + s8 * s4 * 0.25 + s128 * s64 * s8 * 0.5);
 
   o_color = vec4(col * u_tint.rgb * u_exposure, 1.0);
 }
@@ -160,18 +166,28 @@ layout(location = 0) out vec4 o_color;
 uniform sampler2D u_tex;
 uniform vec2 u_texel;   // 1 / texture size
 uniform vec4 u_clamp;   // min uv, max uv of the viewport
+uniform ivec4 u_clampTexel;  // the same in whole texels
 vec3 at(vec2 uv) { return texture(u_tex, clamp(uv, u_clamp.xy, u_clamp.zw)).rgb; }
+// The centre and its diagonal neighbours sit on texel centres: read them without filtering.
+vec3 texelAt(ivec2 p) { return texelFetch(u_tex, clamp(p, u_clampTexel.xy, u_clampTexel.zw), 0).rgb; }
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 uv = gl_FragCoord.xy * u_texel;
-  vec3 rgbM = at(uv);
-  float lNW = luma(at(uv + vec2(-1.0, -1.0) * u_texel));
-  float lNE = luma(at(uv + vec2(1.0, -1.0) * u_texel));
-  float lSW = luma(at(uv + vec2(-1.0, 1.0) * u_texel));
-  float lSE = luma(at(uv + vec2(1.0, 1.0) * u_texel));
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 rgbM = texelAt(p);
+  float lNW = luma(texelAt(p + ivec2(-1, -1)));
+  float lNE = luma(texelAt(p + ivec2(1, -1)));
+  float lSW = luma(texelAt(p + ivec2(-1, 1)));
+  float lSE = luma(texelAt(p + ivec2(1, 1)));
   float lM = luma(rgbM);
   float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  // No edge here (within two steps of 8-bit colour): the filter would only move the pixel
+  // inside that range, so it is left as it is and the four filtered reads are skipped.
+  if (lMax - lMin < 2.0 / 255.0) {
+    o_color = vec4(rgbM, 1.0);
+    return;
+  }
   vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
   float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
   float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
