@@ -6,13 +6,15 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/camera.hpp"
+#include "engine/prefs.hpp"
+#include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/container.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
+#include "runtime/process.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
@@ -26,9 +28,11 @@ inline std::unique_ptr<Node> makeTemplate(const std::string& path) {
   if (path == "Prefabs/CameraUI") {
     auto ui = Node::create("CameraUIRoot");
     ui->add<LevelUI>();
-    ui->createChild("UI")->createChild("BackButton");
+    ui->createChild("UI")->createChild("BackButton")->add<Button>();
     ui->createChild("Inventory")->add<Inventory>();
-    ui->createChild("Fade")->setActive(false);
+    Node* fade = ui->createChild("Fade");
+    fade->add<Image>()->raycastTarget = false;
+    fade->setActive(false);
     return ui;
   }
   if (path == "Prefabs/Waiter") {
@@ -51,6 +55,7 @@ inline void buildLevelScene(World& w) {
   Node* start = points->createChild("pointStart");
   start->setLocalPosition({0, 1.5f, -4});
   auto level = Node::create("Level");
+  level->add<Animation>();
   level->createChild("Box");
   auto cam = Node::create("Main Camera");
   cam->tag = "MainCamera";
@@ -75,7 +80,7 @@ struct LevelWorld {
   LevelWorld() {
     Global::curlevel = 0;
     Global::gotolevel = false;
-    Prefs::DeleteAll();
+    eng::prefs().deleteAll();
     w.fixedDeltaTime = 0.25;
     Templates::SetLoader([this](const std::string& path) {
       ++loads[path];
@@ -100,6 +105,14 @@ struct LevelWorld {
       if (Global::LevelUI && Global::LevelUI->inited) return true;
     }
     return false;
+  }
+
+  // The script of a level without rules of its own, started and past its fade-in's first
+  // frames; null when it did not start.
+  Process* playingLevel() {
+    if (!startLevel("Level99")) return nullptr;
+    for (int i = 0; i < 3; ++i) w.tick(0);
+    return Global::Process.get();
   }
 };
 

@@ -264,3 +264,24 @@ TEST(CastRay, KeepsTheNearestHitThatPassesEveryFilter) {
   std::reverse(hits.begin(), hits.end());
   EXPECT_EQ(Process::PickHit(hits, caster, "").collider->node(), wall) << "order does not matter";
 }
+
+TEST_F(MotionTest, CastRayThroughTheScene) {
+  auto box = [&](const std::string& name, float z) {
+    Node* n = level->createChild(name);
+    n->setLocalPosition({0, 0, z});
+    n->add<BoxCollider>();
+    n->add<MeshRenderer>();
+    return n;
+  };
+  Node* stick = box("Stick", 0);
+  Node* wall = box("Wall", 3);
+  Node* door = box("lockDoor", 6);
+  box("lockFar", 20000);  // beyond the ray's 10000 units
+  RaycastHit h = p->CastRay(stick, {0, 0, -2}, {0, 0, 5}, "");
+  ASSERT_NE(h.collider, nullptr);
+  EXPECT_EQ(h.collider->node(), wall) << "the caster itself does not count";
+  EXPECT_NEAR(h.distance, 4.5f, 1e-4);
+  EXPECT_EQ(p->CastRay(stick, {0, 0, -2}, {0, 0, 1}, "lock").collider->node(), door);
+  EXPECT_EQ(p->CastRay(stick, {0, 0, -2}, {0, 0, -1}, "").collider, nullptr);
+  EXPECT_EQ(p->CastRay(stick, {0, 0, -2}, {0, 0, 0}, "").collider, nullptr) << "no direction";
+}

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/content_setup.hpp"
+#include "engine/audio.hpp"
+#include "engine/content.hpp"
+#include "engine/log.hpp"
 #include "engine/types.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/level_scripts.hpp"
@@ -48,8 +52,10 @@ TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {
   EXPECT_TRUE(Global::Inventory && Global::Recorder && Global::LevelSaver && Global::Container);
   ASSERT_TRUE(Global::LevelUI);
   EXPECT_EQ(Global::LevelUI->node()->name, "CameraUI");
-  EXPECT_TRUE(Global::LevelUI->node()->findChild("Fade")->activeSelf()) << "input held off";
-  EXPECT_EQ(Global::CC->gb.get(), Global::UI->findChild("BackButton"));
+  Node* fade = Global::LevelUI->node()->findChild("Fade");
+  EXPECT_TRUE(fade->activeSelf());
+  EXPECT_TRUE(fade->get<Image>()->raycastTarget) << "input held off";
+  EXPECT_EQ(Global::CC->gb.get(), Global::UI->findChild("BackButton")->get<Button>());
   EXPECT_FALSE(Global::CC->first) << "the first fly jumps at once";
   EXPECT_EQ(Global::CC->node()->position(), w.find("pointStart")->position());
   EXPECT_EQ(w.targetFrameRate, 60);
@@ -67,8 +73,13 @@ TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {
   EXPECT_FALSE(Global::FXAA->antiAliasing);
   EXPECT_TRUE(w.findWithTag("Waiter").empty()) << "the waiter goes at the end of the start-up";
   EXPECT_EQ(Global::CC->runningRoutines(), 1) << "one frame's wait is left";
+  EXPECT_FALSE(fade->get<Image>()->raycastTarget) << "the level UI lets go of input";
+  EXPECT_FLOAT_EQ(fade->get<Image>()->color.a, 1 - 0.25f / 2) << "fading in, from this frame";
   w.tick(0);
   EXPECT_EQ(Global::CC->runningRoutines(), 0);
+  for (int i = 0; i < 7; ++i) w.tick(0);
+  EXPECT_FALSE(fade->activeSelf()) << "clear after two seconds";
+  EXPECT_FALSE(Global::LevelUI->freeze) << "the fade-in is untracked";
 }
 
 TEST(Startup, ReusesAnExistingWaiterAndTheSoundManagerAcrossLevels) {
@@ -116,16 +127,20 @@ TEST(Startup, LevelTestWaitsForItsSlideThenEnds) {
   ASSERT_TRUE(lw.startLevel("LevelTest"));
   Node* box = Global::Level->findChild("Box");
   EXPECT_FLOAT_EQ(box->localPosition().y, 1.f) << "the start-up waited for the slide";
+  Ref<Image> fade = Global::LevelUI->node()->findChild("Fade")->get<Image>();
+  Color last{0.f};
   int frames = 0;
   while (w.sceneName() != "Title" && frames < 40) {
+    if (fade) last = fade->color;
     w.tick(0);
     ++frames;
   }
+  EXPECT_EQ(last, Color(0, 0, 0, 1)) << "black before the menu loads";
   ASSERT_EQ(w.sceneName(), "Title");
   EXPECT_GE(frames, 8) << "two seconds of fade before the menu loads";
   EXPECT_TRUE(Global::gotolevel);
   EXPECT_EQ(Global::curlevel, 3) << "a scene without a level number opens nothing";
-  EXPECT_FALSE(Prefs::HasKey("level"));
+  EXPECT_FALSE(eng::prefs().hasKey("level"));
 }
 
 TEST(Container, CachesLoadedTemplatesButNotMissingOnes) {
@@ -146,4 +161,44 @@ TEST(Startup, ClipNames) {
   EXPECT_EQ(CameraController::AmbientClip("Level4"), "level4");
   EXPECT_EQ(CameraController::AmbientClip("Level10"), "level10");
   EXPECT_EQ(CameraController::MusicClip(3), "bgm3");
+}
+
+TEST(Startup, ABrokenTemplateIsReportedAndTheLevelStillStarts) {
+  LevelWorld lw;
+  Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {
+    if (path == "Prefabs/Waiter") throw FieldError("Waiter.jsonc: line 3: expected a number");
+    return makeTemplate(path);
+  });
+  std::vector<std::string> errors;
+  LogSink old = setLogSink([&](LogLevel l, const std::string& t) {
+    if (l == LogLevel::Error) errors.push_back(t);
+  });
+  bool started = lw.startLevel("StartupProbe");
+  setLogSink(old);
+  EXPECT_TRUE(started);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Prefabs/Waiter"), std::string::npos);
+  EXPECT_NE(errors[0].find("line 3"), std::string::npos);
+}
+
+TEST(Startup, TheLevelTestSceneFromContentPlaysToItsEnd) {
+  World w;
+  w.fixedDeltaTime = 0.25;
+  Global::curlevel = 0;
+  auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
+                                              "content");
+  app::installGameContent(w, lib);
+  ASSERT_TRUE(w.loadSceneNow("LevelTest"));
+  std::string requested;
+  auto loader = w.sceneLoader;
+  w.sceneLoader = [&](World& wd, const std::string& n) {
+    requested = n;
+    return n == "Title" ? true : loader(wd, n);
+  };
+  for (int i = 0; i < 60 && requested.empty(); ++i) w.tick(0);
+  EXPECT_EQ(requested, "Title");
+  EXPECT_TRUE(Global::gotolevel);
+  EXPECT_EQ(Global::Sound->node()->getAll<AudioSource>().size(), 8u);
+  Templates::SetLoader(nullptr);
+  Global::gotolevel = false;
 }

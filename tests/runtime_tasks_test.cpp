@@ -128,18 +128,19 @@ TEST(NumberText, WritesPlainDecimalsAndReadsThemBack) {
 }
 
 TEST(Shards, CountedFromThePreferences) {
-  Prefs::DeleteAll();
-  Prefs::SetInt("Level0.shard1", 1);
-  Prefs::SetInt("Level4.shard3", 1);
-  Prefs::SetInt("Level4.shard2", 0);
+  Prefs& prefs = eng::prefs();
+  prefs.deleteAll();
+  prefs.setInt("Level0.shard1", 1);
+  prefs.setInt("Level4.shard3", 1);
+  prefs.setInt("Level4.shard2", 0);
   EXPECT_EQ(Process::CountShards(), 2);
   EXPECT_FALSE(Process::AllShards());
   for (size_t l = 0; l < Global::osk.size(); ++l)
     for (int i = 1; i <= Global::osk[l]; ++i)
-      Prefs::SetInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
+      prefs.setInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
   EXPECT_EQ(Process::CountShards(), 28);
   EXPECT_TRUE(Process::AllShards());
-  Prefs::DeleteAll();
+  prefs.deleteAll();
 }
 
 TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
@@ -156,7 +157,9 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
                                          {"Level0", 0, 1, 1},
                                          {"LevelTest", 0, 0, -1}}) {
     SCOPED_TRACE(c.scene);
-    Prefs::DeleteAll();
+    Prefs& prefs = eng::prefs();
+    prefs.deleteAll();
+    prefs.save();
     Global::curlevel = c.curlevel;
     Global::gotolevel = false;
     World w;
@@ -167,16 +170,17 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
     };
     w.setSceneName(c.scene);
     auto* p = w.adopt(Node::create("Cam"))->add<Process>();
-    int saves = Prefs::Saves();
     p->EndLevel();
     w.tick(0.1);
     EXPECT_EQ(loaded, "Title");
     EXPECT_TRUE(Global::gotolevel);
     EXPECT_EQ(Global::curlevel, c.after);
-    EXPECT_EQ(Prefs::HasKey("level") ? Prefs::GetInt("level") : -1, c.stored);
-    EXPECT_EQ(Prefs::Saves() - saves, c.stored < 0 ? 0 : 1);
+    EXPECT_EQ(prefs.getInt("level", -1), c.stored);
+    Prefs onDisk(prefs.filePath());
+    EXPECT_EQ(onDisk.getInt("level", -1), c.stored) << "stored and saved";
   }
-  Prefs::DeleteAll();
+  eng::prefs().deleteAll();
+  eng::prefs().save();
   Global::curlevel = 0;
   Global::gotolevel = false;
 }
@@ -184,9 +188,8 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
 TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
   LevelWorld lw;
   World& w = lw.w;
-  ASSERT_TRUE(lw.startLevel("Level99"));
-  for (int i = 0; i < 3; ++i) w.tick(0);
-  Process* p = Global::Process.get();
+  Process* p = lw.playingLevel();
+  ASSERT_NE(p, nullptr);
   p->TasksFromArray({"a", "b"});
   Node* box = p->BN("Box");
   // In the middle of a frame, after the level UI's busy test: a 2 s motion, then two requests.
@@ -201,11 +204,48 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
     w.tick(0);
     if (quietAt < 0 && CP::CheckCoroutines()) quietAt = f;
     if (doneAt < 0 && p->Tasks[0].value) doneAt = f;
-    if (!CP::CheckCoroutines()) EXPECT_FALSE(p->Tasks[0].value) << "frame " << f;
+    if (!CP::CheckCoroutines()) {
+      EXPECT_FALSE(p->Tasks[0].value) << "frame " << f;
+    }
   }
   EXPECT_EQ(quietAt, 9) << "eight poses from the request frame on, and one frame to end";
   EXPECT_EQ(doneAt, quietAt);
   EXPECT_EQ(p->cmp, "a");
   EXPECT_FALSE(p->Tasks[1].value);
   EXPECT_EQ(p->GetCurTask(), "b");
+}
+
+TEST(Tasks, CompletionWaitsForAOnceAnimationButNotALoop) {
+  LevelWorld lw;
+  World& w = lw.w;
+  Process* p = lw.playingLevel();
+  ASSERT_NE(p, nullptr);
+  auto clip = [](const char* name, bool loop) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = 1;
+    c->loop = loop;
+    return c;
+  };
+  Global::Animator->addClip(clip("spin", true));
+  Global::Animator->addClip(clip("open", false));
+  Global::Animator->play("spin", 1);
+  p->TasksFromArray({"a"});
+  p->CompleteTask("a");
+  w.tick(0);
+  EXPECT_TRUE(p->Tasks[0].value) << "a looping clip keeps nothing waiting";
+
+  p->TasksFromArray({"b"});
+  Global::Animator->play("open");
+  p->CompleteTask("b");
+  int frames = 0;
+  while (!p->Tasks[0].value && frames < 20) {
+    w.tick(0);
+    ++frames;
+    if (Global::Animator->isPlayingOnce()) {
+      EXPECT_FALSE(p->Tasks[0].value);
+    }
+  }
+  EXPECT_TRUE(p->Tasks[0].value);
+  EXPECT_GE(frames, 4) << "one second of clip at 0.25 s a frame";
 }

@@ -8,6 +8,7 @@
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
+#include "engine/ui_widgets.hpp"
 
 namespace game {
 
@@ -22,7 +23,7 @@ class CameraController : public eng::BehaviourT<CameraController> {
   bool lockrot = false;
   bool moved = false;
   float camSpeed = 1;  // seconds per flight
-  eng::Ref<eng::Node> gb;  // the back button's node
+  eng::Ref<eng::Button> gb;  // the back button
   bool back = false;
   bool inback = false;
   float axisX = 0, axisY = 0, velX = 0, velY = 0;

@@ -3,14 +3,17 @@
 #include "camera/camera_controller.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "engine/ui_widgets.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "state/recorder.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
 bool LevelUI::Busy() const {
   if (!CP::CheckCoroutines()) return true;
+  if (Global::Animator && Global::Animator->isPlayingOnce()) return true;  // loops never count
   if (Global::Recorder && Global::Recorder->play) return true;
   if (Global::CC && Global::CC->inshow) return true;
   return false;
@@ -21,14 +24,12 @@ void LevelUI::update() {
   freeze = Busy();
 }
 
-eng::Routine LevelUI::fadeIn() {
-  co_await eng::waitSeconds(2.0);
-  // Transparent at the end: the fade image goes away and no longer catches taps.
-  if (eng::Node* f = node()->findChild("Fade")) f->setActive(false);
-}
-
 void LevelUI::Init() {
-  startRoutine(fadeIn());
+  // Untracked: the fade-in does not make the level busy.
+  if (eng::Node* fade = Utils::FindChild(node(), "Fade")) {
+    if (auto* img = fade->get<eng::Image>()) img->raycastTarget = false;
+    startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0.f), 2));
+  }
   inited = true;
 }
 

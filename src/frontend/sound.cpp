@@ -3,7 +3,7 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
-#include "runtime/prefs.hpp"
+#include "engine/prefs.hpp"
 
 namespace game {
 
@@ -15,8 +15,8 @@ void Sound::awake() {
     w->destroy(node());
     return;
   }
-  svolume = static_cast<float>(Prefs::GetInt("sound", 1));
-  mvolume = static_cast<float>(Prefs::GetInt("music", 1));
+  svolume = static_cast<float>(eng::prefs().getInt("sound", 1));
+  mvolume = static_cast<float>(eng::prefs().getInt("music", 1));
 }
 
 // Channels come with the audio backend; until then nothing is heard.

@@ -27,20 +27,13 @@ eng::Ref<game::LevelUI> Global::LevelUI;
 eng::Ref<game::Container> Global::Container;
 eng::Ref<eng::Node> Global::Points;
 eng::Ref<game::Inventory> Global::Inventory;
+eng::Ref<eng::Animation> Global::Animator;
 eng::Ref<game::Recorder> Global::Recorder;
 eng::Ref<eng::Node> Global::Subs;
 eng::Ref<game::LevelSaver> Global::LevelSaver;
 eng::Ref<game::Sound> Global::Sound;
 bool Global::gotolevel = false;
 int32_t Global::curlevel = 0;
-
-eng::Camera* Global::MainCamera(const eng::World& w) {
-  for (eng::Node* n : w.findWithTag("MainCamera")) {
-    if (!n->activeInHierarchy()) continue;
-    if (auto* c = n->get<eng::Camera>(); c && c->enabled()) return c;
-  }
-  return nullptr;
-}
 
 eng::Node* Global::ActiveRoot(const eng::World& w, const std::string& name) {
   for (eng::Node* r : w.roots())
@@ -69,7 +62,7 @@ void Global::SoundInit(eng::World& w) {
 }
 
 void Global::Init(eng::World& w) {
-  eng::Camera* cam = MainCamera(w);
+  eng::Camera* cam = eng::Camera::main(w);
   Camera = cam;
   eng::Node* camNode = cam ? cam->node() : nullptr;
   Process = camNode ? camNode->get<game::Process>() : nullptr;
@@ -83,6 +76,7 @@ void Global::Init(eng::World& w) {
   Points = ActiveRoot(w, "Points");
   eng::Node* inv = Utils::FindChild(ui, "Inventory");
   Inventory = inv ? inv->get<game::Inventory>() : nullptr;
+  Animator = Level ? Level->get<eng::Animation>() : nullptr;
   Subs = ActiveRoot(w, "Subs");
   Recorder = camNode ? camNode->get<game::Recorder>() : nullptr;
   LevelSaver = camNode ? camNode->get<game::LevelSaver>() : nullptr;
@@ -101,6 +95,7 @@ void Global::Init(eng::World& w) {
   need(UI, "UI");
   need(Points, "Points");
   need(Inventory, "Inventory");
+  need(Animator, "animation player on Level");
   need(Subs, "Subs");
   need(Recorder, "Recorder");
   need(LevelSaver, "LevelSaver");

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/animation.hpp"
 #include "engine/camera.hpp"
 #include "engine/node.hpp"
 #include "engine/object.hpp"
@@ -40,6 +41,8 @@ struct Global {
   static eng::Ref<game::Container> Container;
   static eng::Ref<eng::Node> Points;
   static eng::Ref<game::Inventory> Inventory;
+  // The animation player on Level; level scripts play named clips on it.
+  static eng::Ref<eng::Animation> Animator;
   static eng::Ref<game::Recorder> Recorder;
   static eng::Ref<eng::Node> Subs;
   static eng::Ref<game::LevelSaver> LevelSaver;
@@ -56,8 +59,6 @@ struct Global {
   // Fills the level members from the loaded scene.
   static void Init(eng::World& w);
 
-  // The enabled camera on an active node tagged "MainCamera".
-  static eng::Camera* MainCamera(const eng::World& w);
   // Root node of the scene, active, named exactly so.
   static eng::Node* ActiveRoot(const eng::World& w, const std::string& name);
 };

@@ -3,6 +3,7 @@
 
 #include "camera/camera_controller.hpp"
 #include "engine/log.hpp"
+#include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
@@ -15,6 +16,7 @@
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
@@ -59,7 +61,8 @@ eng::Routine CameraController::Init() {
 
   Global::Init(w);
 
-  gb = Global::UI ? Global::UI->findChild("BackButton") : nullptr;
+  eng::Node* back = Utils::FindChild(Global::UI.get(), "BackButton");
+  gb = back ? back->get<eng::Button>() : nullptr;
   infly = inact = false;
   velX = velY = axisX = axisY = 0;
   first = true;
@@ -71,7 +74,10 @@ eng::Routine CameraController::Init() {
 
   // The fade image covers the screen and takes every press until the level UI lets go.
   eng::Node* fade = Global::LevelUI ? Global::LevelUI->node()->findChild("Fade") : nullptr;
-  if (fade) fade->setActive(true);
+  if (fade) {
+    fade->setActive(true);
+    if (auto* img = fade->get<eng::Image>()) img->raycastTarget = true;
+  }
   co_await eng::waitUntil([] { return CP::CheckCoroutines(); });
 
   // The recorder copies the level before a snapshot is applied; DoFirst sees restored triggers.
@@ -84,7 +90,7 @@ eng::Routine CameraController::Init() {
     Global::Sound->Play(MusicClip(randomMusicDigit()), true, false, 1);
     Global::Sound->Play(AmbientClip(scene), true, false, 1);
   }
-  if (Global::FXAA) Global::FXAA->antiAliasing = false;
+  Utils::setFXAA2();
   for (eng::Node* n : w.findWithTag("Waiter")) w.destroy(n);
   eng::logInfo("level started: " + scene);
   co_await eng::nextFrame();

@@ -19,7 +19,8 @@ eng::Routine Process::Interaction(eng::Node* t1, eng::Node* t2) {
   eng::Ref<Process> self(this);
   eng::Ref<eng::Node> a(t1), b(t2);
   co_await eng::endOfFrame();
-  if (!self) co_return;  // the level script was replaced meanwhile
+  // The level script was replaced meanwhile, or an object of the interaction is gone.
+  if (!self || !a || !b) co_return;
   co_await CP::StartCoroutine2(self.get(), self->InteractionLevel(a.get(), b.get()));
 }
 

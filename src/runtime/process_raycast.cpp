@@ -1,5 +1,6 @@
 // The filtered ray cast level scripts use to see what lies along a line.
 #include "engine/render.hpp"
+#include "engine/world.hpp"
 #include "runtime/process.hpp"
 
 namespace game {
@@ -20,6 +21,14 @@ eng::RaycastHit Process::PickHit(const std::vector<eng::RaycastHit>& hits, const
     bestDist = h.distance;
   }
   return best;
+}
+
+eng::RaycastHit Process::CastRay(eng::Node* t, eng::Vec3 o, eng::Vec3 dd,
+                                 const std::string& blocker) {
+  eng::World* w = world();
+  if (!w || glm::dot(dd, dd) == 0.f) return {};
+  eng::Ray ray{o, glm::normalize(dd)};
+  return PickHit(eng::physics::raycastAll(*w, ray, 10000), t, blocker);
 }
 
 }  // namespace game

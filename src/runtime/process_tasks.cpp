@@ -1,13 +1,14 @@
 // Tasks, triggers, shards and the end of a level.
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/number_text.hpp"
-#include "runtime/prefs.hpp"
 #include "runtime/process.hpp"
 #include "state/recorder.hpp"
 #include "util/utils.hpp"
@@ -46,8 +47,10 @@ void Process::CompleteTask(const std::string& n) {
 
 eng::Routine Process::Comp(std::string n) {
   co_await eng::endOfFrame();
-  // The busy test is made live: a motion started earlier in this frame counts at once.
-  while (Global::LevelUI && Global::LevelUI->Busy()) co_await eng::nextFrame();
+  // The busy test is made live, so a motion started earlier in this frame counts at once;
+  // before the level UI runs (during the start-up) nothing counts as busy.
+  auto busy = [] { return Global::LevelUI && Global::LevelUI->inited && Global::LevelUI->Busy(); };
+  while (busy()) co_await eng::nextFrame();
   ForceCompleteTask(n);
 }
 
@@ -66,22 +69,25 @@ void Process::EndLevel() { startRoutine(EndLevelC()); }
 eng::Routine Process::EndLevelC() {
   eng::World* w = world();
   if (Global::Recorder) Global::Recorder->rec = false;
-  // The fade to black of the level UI's "Fade" image.
   if (Global::LevelUI) {
-    co_await CP::StartCoroutine2(Global::LevelUI.get(), [](eng::Node* fade) -> eng::Routine {
-      if (fade) fade->setActive(true);
-      co_await eng::waitSeconds(2.0);
-    }(Global::LevelUI->node()->findChild("Fade")));
+    eng::Node* fade = Utils::FindChild(Global::LevelUI->node(), "Fade");
+    co_await CP::StartCoroutine2(Global::LevelUI.get(),
+                                 Utils::FadeColor(fade, std::nullopt, eng::Color(0, 0, 0, 1), 2));
   }
   Global::gotolevel = true;
   const std::string& scene = w->sceneName();
   // Only numbered level scenes open the next level; a scene without a number is no level.
   bool numbered = std::any_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
-  int n = Utils::GetNums(scene);
-  if (numbered && n < static_cast<int>(Global::osk.size()) - 1) {
+  int n = -1;
+  try {
+    n = numbered ? Utils::GetNums(scene) : -1;
+  } catch (const std::exception&) {
+    eng::logError("scene '" + scene + "' has no level number; no level is opened");
+  }
+  if (n >= 0 && n < static_cast<int>(Global::osk.size()) - 1) {
     if (n >= Global::curlevel) Global::curlevel += 1;
-    Prefs::SetInt("level", Global::curlevel);
-    Prefs::Save();
+    eng::prefs().setInt("level", Global::curlevel);
+    eng::prefs().save();
   }
   eng::logInfo("level ended: " + scene);
   w->loadScene("Title");
@@ -167,7 +173,7 @@ namespace {
 int GetShards(int sn) {
   int n = 0;
   for (int i = 1; i <= 10; ++i)
-    if (Prefs::GetInt("Level" + std::to_string(sn) + ".shard" + std::to_string(i), 0) != 0) ++n;
+    if (eng::prefs().getInt("Level" + std::to_string(sn) + ".shard" + std::to_string(i), 0) != 0) ++n;
   return n;
 }
 int GetShardsCount() {

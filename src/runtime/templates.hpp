@@ -14,7 +14,8 @@ class Templates {
   // Returns a fresh detached copy of the template at `path`, or null when there is none.
   using Loader = std::function<std::unique_ptr<eng::Node>(const std::string& path)>;
   static void SetLoader(Loader l) { loader_ = std::move(l); }
-  // Null when no loader is installed or the resource does not exist.
+  // Null when no loader is installed, the resource does not exist, or it cannot be read
+  // (logged).
   static std::unique_ptr<eng::Node> Load(const std::string& path);
 
  private:

@@ -1,0 +1,55 @@
+// Frame time of the GL renderer on the demo scene, offscreen at 1280x720: scene walk, culling,
+// sorting, instanced draws and the FXAA pass, with glFinish so the GPU work is counted.
+// PAPER_SAVE_RENDERS=DIR also writes the last frame of each size to DIR.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/gl/demo_scene.hpp"
+#include "engine/gl/renderer.hpp"
+#include "engine/image_write.hpp"
+#include "engine/sdl/gl_window.hpp"
+#include "engine/world.hpp"
+
+namespace {
+
+void BM_RenderDemoScene(benchmark::State& state) {
+  std::string error;
+  eng::sdl::WindowConfig c;
+  c.offscreen = true;
+  auto window = eng::sdl::GlWindow::open(c, error);
+  if (!window) {
+    state.SkipWithError(("no OpenGL context: " + error).c_str());
+    return;
+  }
+  {
+    eng::gl::Renderer r;
+    if (!r.init(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    eng::World w;
+    w.screenSize = window->drawableSize();
+    eng::gl::buildDemoScene(w, static_cast<int>(state.range(0)));
+    r.render(w);  // first frame uploads the meshes
+    glFinish();
+    for (auto _ : state) {
+      r.render(w);
+      glFinish();
+    }
+    state.counters["drawn"] = r.stats().drawn;
+    state.counters["culled"] = r.stats().culled;
+    state.counters["batches"] = r.stats().batches;
+    if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
+      int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);
+      auto px = eng::gl::readPixels(0, 0, W, H);
+      for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+      eng::writePng(std::string(dir) + "/render_demo_" + std::to_string(state.range(0)) + ".png",
+                    W, H, px, true, error);
+    }
+  }
+}
+BENCHMARK(BM_RenderDemoScene)->Arg(0)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

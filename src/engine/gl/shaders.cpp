@@ -1,0 +1,186 @@
+#include "engine/gl/shaders.hpp"
+
+namespace eng::gl::shaders {
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 i_model0;
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec4 i_model3;
+layout(location = 8) in vec3 i_normal0;
+layout(location = 9) in vec3 i_normal1;
+layout(location = 10) in vec3 i_normal2;
+uniform mat4 u_viewProj;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 wp = model * vec4(a_pos, 1.0);
+  v_worldPos = wp.xyz;
+  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+  v_color = a_color;
+  v_uv = a_uv;
+  gl_Position = u_viewProj * wp;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform vec4 u_color;
+uniform int u_useTex;
+uniform sampler2D u_tex;
+uniform int u_unlit;
+uniform int u_fog;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+uniform vec3 u_cameraPos;
+uniform vec3 u_ambient;
+uniform int u_dirCount;
+uniform vec3 u_dirDir[4];
+uniform vec3 u_dirColor[4];
+uniform int u_pointCount;
+uniform vec4 u_pointPosRange[4];
+uniform vec3 u_pointColor[4];
+void main() {
+  vec4 c = v_color * u_color;
+  if (u_useTex != 0) c *= texture(u_tex, v_uv);
+  if (u_unlit == 0) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;  // double-sided: the back face is lit as its own side
+    vec3 light = u_ambient;
+    for (int i = 0; i < 4; ++i) {
+      if (i >= u_dirCount) break;
+      light += u_dirColor[i] * max(dot(n, -u_dirDir[i]), 0.0);
+    }
+    for (int i = 0; i < 4; ++i) {
+      if (i >= u_pointCount) break;
+      vec3 d = u_pointPosRange[i].xyz - v_worldPos;
+      float dist = length(d);
+      float k = clamp(1.0 - dist / u_pointPosRange[i].w, 0.0, 1.0);
+      light += u_pointColor[i] * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
+    }
+    c.rgb *= light;
+  }
+  if (u_fog != 0) {
+    float d = distance(v_worldPos, u_cameraPos);
+    float f = clamp((u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0);
+    c.rgb = mix(u_fogColor, c.rgb, f);
+  }
+  o_color = c;
+}
+)";
+
+const char* const kFullscreenVertex = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+uniform mat4 u_invViewProj;  // rotation-only view: directions from the eye
+uniform mat3 u_skyRot;       // world direction to sky direction
+uniform vec3 u_sunDir;       // toward the sun, world
+uniform vec3 u_sunColor;
+uniform vec4 u_tint;
+uniform float u_exposure;
+uniform float u_cloudCover;
+uniform float u_sunSize;
+
+float hash(vec2 p) {
+  p = fract(p * vec2(123.34, 456.21));
+  p += dot(p, p + 45.32);
+  return fract(p.x * p.y);
+}
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
+             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float fbm(vec2 p) {
+  float v = 0.0;
+  float a = 0.5;
+  for (int i = 0; i < 4; ++i) {
+    v += a * noise(p);
+    p = p * 2.03 + vec2(17.1, 9.2);
+    a *= 0.5;
+  }
+  return v;
+}
+
+void main() {
+  vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(p.xyz / p.w);
+  vec3 sd = u_skyRot * dir;
+  float h = sd.y;
+  vec3 zenith = vec3(0.20, 0.42, 0.80);
+  vec3 horizon = vec3(0.74, 0.84, 0.93);
+  vec3 ground = vec3(0.38, 0.37, 0.36);
+  vec3 col = h >= 0.0 ? mix(horizon, zenith, pow(h, 0.55))
+                       : mix(horizon, ground, smoothstep(0.0, 0.35, -h));
+
+  if (h > 0.0) {
+    vec2 uv = sd.xz / (h + 0.12) * 1.2;
+    float n = fbm(uv);
+    float cover = clamp(u_cloudCover, 0.0, 1.0);
+    float c = smoothstep(1.0 - cover - 0.05, 1.0 - cover + 0.35, n);
+    c *= smoothstep(0.0, 0.18, h);  // clouds thin out toward the horizon
+    vec3 cloud = mix(vec3(0.78, 0.80, 0.84), vec3(1.0), clamp(n * 1.3 - 0.2, 0.0, 1.0));
+    col = mix(col, cloud, c * 0.85);
+  }
+
+  float s = max(dot(dir, u_sunDir), 0.0);
+  float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
+  col += u_sunColor * (disc * 2.0 + pow(s, 12.0) * 0.25 + pow(s, 200.0) * 0.5);
+
+  o_color = vec4(col * u_tint.rgb * u_exposure, 1.0);
+}
+)";
+
+// After Lottes' FXAA in its small, single-pass form.
+const char* const kFxaaFragment = R"(
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_tex;
+uniform vec2 u_texel;   // 1 / texture size
+uniform vec4 u_clamp;   // min uv, max uv of the viewport
+vec3 at(vec2 uv) { return texture(u_tex, clamp(uv, u_clamp.xy, u_clamp.zw)).rgb; }
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 uv = gl_FragCoord.xy * u_texel;
+  vec3 rgbM = at(uv);
+  float lNW = luma(at(uv + vec2(-1.0, -1.0) * u_texel));
+  float lNE = luma(at(uv + vec2(1.0, -1.0) * u_texel));
+  float lSW = luma(at(uv + vec2(-1.0, 1.0) * u_texel));
+  float lSE = luma(at(uv + vec2(1.0, 1.0) * u_texel));
+  float lM = luma(rgbM);
+  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+  float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec3 a = 0.5 * (at(uv + dir * (1.0 / 3.0 - 0.5)) + at(uv + dir * (2.0 / 3.0 - 0.5)));
+  vec3 b = a * 0.5 + 0.25 * (at(uv - dir * 0.5) + at(uv + dir * 0.5));
+  float lB = luma(b);
+  o_color = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+}
+)";
+
+}  // namespace eng::gl::shaders

@@ -1,0 +1,18 @@
+#pragma once
+// Shader sources (GLSL 3.30 core / GLSL ES 3.00 subset; the version line is added at build).
+namespace eng::gl::shaders {
+
+// Meshes: vertex colour x material colour (x texture), ambient + directional + point lights, linear fog.
+// Per-instance model and normal matrices come in as vertex attributes (locations 4..10).
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+// Procedural sky on a full-screen triangle: gradient, sun, soft clouds.
+extern const char* const kFullscreenVertex;
+extern const char* const kSkyFragment;
+// Fast approximate anti-aliasing over a copy of the camera's viewport.
+extern const char* const kFxaaFragment;
+
+inline constexpr int kMaxDirLights = 4;
+inline constexpr int kMaxPointLights = 4;
+
+}  // namespace eng::gl::shaders

@@ -1,0 +1,540 @@
+// The GL renderer drawn offscreen, read back pixel by pixel; pointer conversion; SDL input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/platform.hpp"
+#include "engine/back_key.hpp"
+#include "engine/camera.hpp"
+#include "engine/gl/demo_scene.hpp"
+#include "engine/gl/renderer.hpp"
+#include "engine/image_write.hpp"
+#include "engine/render.hpp"
+#include "engine/resources.hpp"
+#include "engine/screen_coords.hpp"
+#include "engine/sdl/gl_window.hpp"
+#include "engine/sdl/sdl_input.hpp"
+#include "engine/world.hpp"
+#include "temp_dir.hpp"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+using namespace eng;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Rgb {
+  int r, g, b;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+bool near(Rgb a, Rgb b, int tol = 3) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    sdl::WindowConfig c;
+    c.offscreen = true;
+    c.width = kW;
+    c.height = kH;
+    window_ = sdl::GlWindow::open(c, error);
+    if (!window_) GTEST_SKIP() << "no OpenGL context: " << error;
+    ASSERT_TRUE(renderer_.init(error)) << error;
+    world_.screenSize = window_->drawableSize();
+    auto& rs = world_.ensureService<RenderSettings>();
+    rs.clearColor = Color(0.5f, 0.5f, 0.5f, 1.f);
+  }
+  void TearDown() override {
+    world_.renderHook = nullptr;
+  }
+
+  Camera* camera(Vec3 pos, Vec3 euler = Vec3(0.f)) {
+    auto n = Node::create("Camera");
+    n->setLocalPosition(pos);
+    n->setLocalEulerAngles(euler);
+    auto* c = n->add<Camera>();
+    world_.adopt(std::move(n));
+    return c;
+  }
+  MeshRenderer* box(Vec3 pos, Color color, bool unlit = false) {
+    auto n = Node::create("Box");
+    n->setLocalPosition(pos);
+    n->add<MeshFilter>()->mesh = Mesh::box();
+    auto* r = n->add<MeshRenderer>();
+    r->material().color = color;
+    r->material().unlit = unlit;
+    world_.adopt(std::move(n));
+    return r;
+  }
+  void sunAlongZ() {
+    auto n = Node::create("Sun");
+    n->add<Light>();  // shines along +z, onto faces that look at a camera behind them
+    world_.adopt(std::move(n));
+  }
+  void render() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_.render(world_);
+    glFinish();
+    pixels_ = gl::readPixels(0, 0, kW, kH);
+  }
+  // Origin bottom-left, as the renderer's pixels.
+  Rgb at(int x, int y) const {
+    const unsigned char* p = &pixels_[(static_cast<size_t>(y) * kW + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  Rgb centre() const { return at(kW / 2, kH / 2); }
+
+  std::unique_ptr<sdl::GlWindow> window_;
+  gl::Renderer renderer_;
+  World world_;
+  std::vector<unsigned char> pixels_;
+};
+
+const Rgb kGrey{128, 128, 128};
+
+TEST_F(RenderTest, RedBoxInFrontOfTheCameraOnTheClearColour) {
+  sunAlongZ();
+  camera(Vec3(0, 0, -5));
+  box(Vec3(0), Color(1, 0, 0, 1));
+  render();
+  Rgb c = centre();
+  EXPECT_GT(c.r, 150) << c;
+  EXPECT_LT(c.g, 40) << c;
+  EXPECT_LT(c.b, 40) << c;
+  for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+    EXPECT_TRUE(near(at(x, y), kGrey)) << x << "," << y << " " << at(x, y);
+  EXPECT_EQ(renderer_.stats().drawn, 1);
+}
+
+TEST_F(RenderTest, RightIsRightAndUpIsUp) {
+  camera(Vec3(0, 0, -10));
+  box(Vec3(3, 0, 0), Color(0, 1, 0, 1), true);
+  box(Vec3(0, 2.5f, 0), Color(0, 0, 1, 1), true);
+  render();
+  // Green somewhere right of centre on the middle row; blue above centre on the middle column.
+  int gx = -1, by = -1;
+  for (int x = 0; x < kW; ++x)
+    if (near(at(x, kH / 2), {0, 255, 0})) gx = x;
+  for (int y = 0; y < kH; ++y)
+    if (near(at(kW / 2, y), {0, 0, 255})) by = y;
+  EXPECT_GT(gx, kW / 2);
+  EXPECT_GT(by, kH / 2);
+}
+
+TEST_F(RenderTest, FogPullsAFarObjectTowardTheFogColour) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.fogColor = Color(0, 0, 1, 1);
+  rs.fogStart = 5.f;
+  rs.fogEnd = 65.f;
+  Camera* cam = camera(Vec3(0, 0, 0));
+  Node* far = box(Vec3(0, 0, 35), Color(1, 1, 1, 1), true)->node();
+  far->setLocalScale(Vec3(10.f));
+
+  rs.fog = false;
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+  rs.fog = true;
+  render();
+  // Its face 30 units away, the ramp 5..65: (65 - 30) / 60 of its own colour is left.
+  Rgb fogged = centre();
+  EXPECT_NEAR(fogged.r, 255 * 35 / 60, 4) << fogged;
+  EXPECT_NEAR(fogged.b, 255, 3) << fogged;
+  cam->fog = false;  // a camera that draws without fog
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+}
+
+TEST_F(RenderTest, CameraDrawsOnlyInsideItsViewport) {
+  Camera* cam = camera(Vec3(0, 0, -5));
+  cam->viewport = Rect{0.f, 0.f, 0.5f, 0.5f};
+  box(Vec3(0), Color(1, 0, 0, 1), true);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  render();
+  EXPECT_TRUE(near(at(kW / 4, kH / 4), {255, 0, 0})) << at(kW / 4, kH / 4);  // its centre
+  EXPECT_TRUE(near(at(2, 2), kGrey)) << at(2, 2);                            // its corner
+  for (auto [x, y] : {std::pair{kW * 3 / 4, kH * 3 / 4}, {kW * 3 / 4, kH / 4}, {kW / 4, kH * 3 / 4}})
+    EXPECT_TRUE(near(at(x, y), {0, 255, 0})) << x << "," << y << " " << at(x, y);
+}
+
+TEST_F(RenderTest, LaterCameraDrawsOverEarlierOneAndKeepsItsColourWhenClearingDepthOnly) {
+  Camera* back = camera(Vec3(0, 0, -5));
+  back->depth = 0;
+  Camera* overlay = camera(Vec3(0, 0, -5));
+  overlay->depth = 1;
+  overlay->clearDepthOnly = true;
+  overlay->cullingMask = 1u << 3;
+  box(Vec3(0), Color(1, 0, 0, 1), true);
+  MeshRenderer* small = box(Vec3(0, 0, 2), Color(0, 0, 1, 1), true);  // behind the red box
+  small->node()->layer = 3;
+  back->cullingMask = ~(1u << 3);
+  render();
+  // The overlay's blue box shows through: depth was cleared between the cameras.
+  EXPECT_TRUE(near(centre(), {0, 0, 255})) << centre();
+  EXPECT_TRUE(near(at(kW / 2 + 19, kH / 2), {255, 0, 0})) << at(kW / 2 + 19, kH / 2);
+  EXPECT_TRUE(near(at(1, 1), kGrey));
+}
+
+TEST_F(RenderTest, HiddenRenderersAreNotDrawn) {
+  struct Case {
+    const char* what;
+    void (*hide)(MeshRenderer&, Camera&);
+  };
+  const Case cases[] = {
+      {"drawn", [](MeshRenderer&, Camera&) {}},
+      {"renderer disabled", [](MeshRenderer& r, Camera&) { r.setEnabled(false); }},
+      {"node inactive", [](MeshRenderer& r, Camera&) { r.node()->setActive(false); }},
+      {"layer not in mask",
+       [](MeshRenderer& r, Camera& c) {
+         r.node()->layer = 5;
+         c.cullingMask = ~(1u << 5);
+       }},
+      {"no mesh", [](MeshRenderer& r, Camera&) { r.node()->get<MeshFilter>()->mesh.reset(); }},
+      {"behind the camera",
+       [](MeshRenderer& r, Camera&) { r.node()->setLocalPosition(Vec3(0, 0, -10)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_.destroyNow(world_.find("Camera"));
+    world_.destroyNow(world_.find("Box"));
+    Camera* cam = camera(Vec3(0, 0, -5));
+    MeshRenderer* r = box(Vec3(0), Color(1, 0, 0, 1), true);
+    c.hide(*r, *cam);
+    render();
+    bool drawn = std::string(c.what) == "drawn";
+    EXPECT_EQ(near(centre(), kGrey), !drawn) << centre();
+    // An inactive renderer is never looked at, so its flag stays as it was.
+    if (r->node()->activeInHierarchy()) {
+      EXPECT_EQ(r->visible, drawn);
+    }
+  }
+}
+
+TEST_F(RenderTest, TransparentDrawsOverOpaqueBlended) {
+  camera(Vec3(0, 0, -5));
+  box(Vec3(0, 0, 2), Color(1, 0, 0, 1), true);
+  MeshRenderer* glass = box(Vec3(0, 0, -1), Color(0, 0, 1, 0.5f), true);
+  glass->node()->setLocalScale(Vec3(0.5f));
+  glass->material().transparent = true;
+  render();
+  Rgb c = centre();
+  EXPECT_NEAR(c.r, 128, 4) << c;
+  EXPECT_NEAR(c.b, 128, 4) << c;
+}
+
+TEST_F(RenderTest, EditedMeshIsUploadedAgain) {
+  camera(Vec3(0, 0, -5));
+  MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);
+  auto mesh = Mesh::box();
+  r->node()->get<MeshFilter>()->mesh = mesh;
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+  mesh->colors.assign(mesh->vertices.size(), Color(0, 1, 0, 1));
+  mesh->changed();
+  render();
+  EXPECT_TRUE(near(centre(), {0, 255, 0})) << centre();
+  render();
+  EXPECT_EQ(renderer_.stats().meshUploads, 2u);
+}
+
+TEST_F(RenderTest, SingleSidedFacesAreCulledDoubleSidedAreNot) {
+  camera(Vec3(0, 0, -5));
+  auto n = Node::create("Sheet");
+  n->add<MeshFilter>()->mesh = Mesh::quad(Vec2(2.f));  // faces -z, toward the camera
+  auto* r = n->add<MeshRenderer>();
+  r->material().color = Color(1, 0, 0, 1);
+  r->material().unlit = true;
+  Node* sheet = world_.adopt(std::move(n));
+  render();
+  EXPECT_TRUE(near(centre(), {255, 0, 0})) << centre();
+  sheet->setLocalEulerAngles(Vec3(0, 180, 0));  // its back to the camera
+  render();
+  EXPECT_TRUE(near(centre(), kGrey)) << centre();
+  r->material().doubleSided = true;
+  render();
+  EXPECT_TRUE(near(centre(), {255, 0, 0})) << centre();
+}
+
+TEST_F(RenderTest, MaterialTextureIsSampledUprightAndAMissingOneDrawsPlain) {
+  TempDir dir;
+  std::string oldResources = resourcesDir();
+  setResourcesDir(dir.path);
+  eng::makeDirs(dir / "Pics");
+  // Top row blue, bottom row red, as a picture file holds them.
+  std::vector<unsigned char> px = {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  std::string err;
+  ASSERT_TRUE(writePng(dir / "Pics/Flag.png", 2, 2, px, false, err)) << err;
+  camera(Vec3(0, 0, -5));
+  auto n = Node::create("Poster");
+  n->add<MeshFilter>()->mesh = Mesh::quad(Vec2(2.f));
+  auto* r = n->add<MeshRenderer>();
+  r->material().unlit = true;
+  r->material().texture = "Pics/Flag";
+  world_.adopt(std::move(n));
+  render();
+  EXPECT_TRUE(near(at(kW / 2, kH / 2 + 30), {0, 0, 255}, 8)) << at(kW / 2, kH / 2 + 30);
+  EXPECT_TRUE(near(at(kW / 2, kH / 2 - 30), {255, 0, 0}, 8)) << at(kW / 2, kH / 2 - 30);
+  r->material().texture = "Pics/Missing";
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+  setResourcesDir(oldResources);
+}
+
+TEST_F(RenderTest, SkyFillsTheBackgroundAndTurnsWithItsRotation) {
+  camera(Vec3(0), Vec3(-20, 0, 0));  // looking a little up
+  auto& rs = *world_.service<RenderSettings>();
+  rs.skybox = std::make_shared<Material>();
+  render();
+  Rgb top = at(kW / 2, kH - 2);
+  EXPECT_FALSE(near(top, kGrey, 10)) << top;
+  EXPECT_GT(top.b, top.r) << top;  // blue above
+  auto before = pixels_;
+  rs.skybox->setFloat("_Rotation", 40.f);
+  render();
+  EXPECT_NE(before, pixels_);  // the clouds moved
+}
+
+TEST_F(RenderTest, AntiAliasingSoftensEdgesOnly) {
+  Camera* cam = camera(Vec3(0, 0, -5));
+  MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);
+  r->node()->setLocalEulerAngles(Vec3(0, 0, 20));  // slanted edges
+  render();
+  auto hard = pixels_;
+  cam->antiAliasing = true;
+  render();
+  EXPECT_TRUE(near(centre(), {255, 255, 255}));
+  EXPECT_TRUE(near(at(2, 2), kGrey));
+  int softened = 0;
+  for (size_t i = 0; i < hard.size(); i += 4) softened += hard[i] != pixels_[i];
+  EXPECT_GT(softened, 20);
+  EXPECT_LT(softened, kW * kH / 10);
+}
+
+TEST_F(RenderTest, DemoScene) {
+  gl::buildDemoScene(world_, 300);
+  render();
+  EXPECT_GT(renderer_.stats().drawn, 50);
+  EXPECT_GT(renderer_.stats().culled, 0);
+  EXPECT_EQ(renderer_.stats().cameras, 2);
+  if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
+    std::string err;
+    EXPECT_TRUE(writePng(std::string(dir) + "/render_demo.png", kW, kH, pixels_, true, err)) << err;
+  }
+}
+
+TEST(SdlPlatform, OffscreenRunWritesTheLastFrameAsPng) {
+  app::Options o;
+  o.offscreen = true;
+  o.windowW = 200;
+  o.windowH = 100;
+  auto path = (std::filesystem::temp_directory_path() / "paper_platform_shot.png").string();
+  o.screenshot = path;
+  World w;
+  auto platform = app::makeSdlPlatform(o);
+  std::string err;
+  if (!platform->init(w, err)) GTEST_SKIP() << "no OpenGL context: " << err;
+  EXPECT_EQ(w.screenSize, Vec2(200, 100));
+  auto& rs = w.ensureService<RenderSettings>();
+  rs.clearColor = Color(0, 0, 1, 1);
+  auto cam = Node::create("Camera");
+  cam->setLocalPosition(Vec3(0, 0, -5));
+  cam->add<Camera>();
+  w.adopt(std::move(cam));
+  auto b = Node::create("Box");
+  b->add<MeshFilter>()->mesh = Mesh::box();
+  b->add<MeshRenderer>()->material().color = Color(1, 0, 0, 1);
+  b->get<MeshRenderer>()->material().unlit = true;
+  b->setLocalPosition(Vec3(0, 1.2f, 0));  // above the middle: shows which way up the file is
+  w.adopt(std::move(b));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(platform->pumpEvents(w));
+    w.tick(1.0 / 60);
+    platform->present(w);
+  }
+  ASSERT_TRUE(platform->screenshot(path, err)) << err;
+  int pw = 0, ph = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &pw, &ph, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(pw, 200);
+  EXPECT_EQ(ph, 100);
+  auto rgb = [&](int x, int yFromTop) {
+    const unsigned char* p = px + (static_cast<size_t>(yFromTop) * pw + x) * 4;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_TRUE(near(rgb(100, 25), {255, 0, 0})) << rgb(100, 25);  // upper half of the file
+  EXPECT_TRUE(near(rgb(100, 80), {0, 0, 255})) << rgb(100, 80);
+  EXPECT_EQ(px[3], 255);
+  stbi_image_free(px);
+  std::filesystem::remove(path);
+}
+
+// --- without a GL context ---
+
+TEST(ScreenCoords, WindowPointsToDrawablePixels) {
+  struct Case {
+    Vec2 point, window, drawable, expect;
+  };
+  const Case cases[] = {
+      {{0, 0}, {640, 360}, {640, 360}, {0.5f, 359.5f}},          // top-left point
+      {{639, 359}, {640, 360}, {640, 360}, {639.5f, 0.5f}},      // bottom-right point
+      {{0, 0}, {640, 360}, {1280, 720}, {1.f, 719.f}},           // two pixels a point
+      {{320, 180}, {640, 360}, {1280, 720}, {641.f, 359.f}},
+      {{-5, 400}, {640, 360}, {1280, 720}, {0.f, 0.f}},          // outside: clamped
+  };
+  for (const Case& c : cases) {
+    Vec2 p = windowPointToPixels(c.point, c.window, c.drawable);
+    EXPECT_FLOAT_EQ(p.x, c.expect.x) << c.point.x << "," << c.point.y;
+    EXPECT_FLOAT_EQ(p.y, c.expect.y) << c.point.x << "," << c.point.y;
+  }
+  Vec2 t = normalisedTouchToPixels({0.25f, 0.25f}, {1280, 720});
+  EXPECT_FLOAT_EQ(t.x, 320.f);
+  EXPECT_FLOAT_EQ(t.y, 540.f);
+}
+
+struct PauseProbe : BehaviourT<PauseProbe> {
+  std::vector<bool> calls;
+  void onApplicationPause(bool p) override { calls.push_back(p); }
+};
+
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto n = Node::create("Probe");
+    probe = n->add<PauseProbe>();
+    world.adopt(std::move(n));
+  }
+  void send(SDL_Event e) { input.handle(e, world, {640, 360}, {1280, 720}); }
+  static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  static SDL_Event motion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  }
+  static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+  static SDL_Event window(Uint8 ev) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    return e;
+  }
+  void frame() { world.tick(1.0 / 60); }
+  World world;
+  sdl::SdlInput input;
+  PauseProbe* probe = nullptr;
+};
+
+TEST_F(SdlInputTest, MouseDrivesThePointerInDrawablePixels) {
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 50));
+  frame();
+  EXPECT_TRUE(world.pointer().down());
+  EXPECT_EQ(world.pointer().position(), Vec2(201, 619));
+  send(motion(110, 50));
+  send(mouse(SDL_MOUSEBUTTONUP, 110, 50));
+  frame();
+  EXPECT_TRUE(world.pointer().up());
+  EXPECT_EQ(world.pointer().position(), Vec2(221, 619));
+}
+
+TEST_F(SdlInputTest, FirstFingerIsThePointerAndTouchMadeMouseEventsAreIgnored) {
+  send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+  send(mouse(SDL_MOUSEBUTTONDOWN, 320, 180, SDL_TOUCH_MOUSEID));
+  frame();
+  EXPECT_TRUE(world.pointer().down());
+  EXPECT_EQ(world.pointer().position(), Vec2(640, 360));
+  send(finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));   // a second finger
+  send(finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f));
+  send(motion(10, 10, SDL_TOUCH_MOUSEID));
+  send(finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f));
+  frame();
+  EXPECT_TRUE(world.pointer().held());
+  EXPECT_EQ(world.pointer().position(), Vec2(320, 360));
+  send(finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+  frame();
+  EXPECT_TRUE(world.pointer().held());
+  send(mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_TOUCH_MOUSEID));
+  send(finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+  frame();
+  EXPECT_TRUE(world.pointer().up());
+  frame();
+  EXPECT_FALSE(world.pointer().held());
+  EXPECT_FALSE(world.pointer().up());
+}
+
+TEST_F(SdlInputTest, FocusMinimiseAndBackgroundPauseOnceAndResume) {
+  send(window(SDL_WINDOWEVENT_FOCUS_LOST));
+  send(window(SDL_WINDOWEVENT_MINIMIZED));
+  SDL_Event bg{};
+  bg.type = SDL_APP_WILLENTERBACKGROUND;
+  send(bg);
+  send(window(SDL_WINDOWEVENT_RESTORED));
+  send(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SdlInputTest, EscapeSetsTheBackKeyForOneFrame) {
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_ESCAPE;
+  input.beginFrame(world);
+  send(k);
+  ASSERT_NE(world.service<BackKey>(), nullptr);
+  EXPECT_TRUE(world.service<BackKey>()->pressed);
+  input.beginFrame(world);
+  EXPECT_FALSE(world.service<BackKey>()->pressed);
+  EXPECT_EQ(world.service<BackKey>()->presses, 1);
+
+  k.key.keysym.sym = SDLK_F11;
+  EXPECT_EQ(input.handle(k, world, {640, 360}, {1280, 720}), sdl::SdlInput::Action::ToggleFullscreen);
+  k.key.keysym.sym = SDLK_RETURN;
+  k.key.keysym.mod = KMOD_LALT;
+  EXPECT_EQ(input.handle(k, world, {640, 360}, {1280, 720}), sdl::SdlInput::Action::ToggleFullscreen);
+  k.key.keysym.mod = 0;
+  EXPECT_EQ(input.handle(k, world, {640, 360}, {1280, 720}), sdl::SdlInput::Action::None);
+}
+
+TEST(PngWrite, BottomUpRowsAreFlipped) {
+  std::vector<unsigned char> px = {255, 0, 0, 255, 255, 0, 0, 255,    // bottom row red
+                                   0, 0, 255, 255, 0, 0, 255, 255};  // top row blue
+  auto path = (std::filesystem::temp_directory_path() / "paper_png_test.png").string();
+  std::string err;
+  ASSERT_TRUE(writePng(path, 2, 2, px, true, err)) << err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* back = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[2], 255);  // first row of the file is the top: blue
+  EXPECT_EQ(back[8], 255);  // second row red
+  stbi_image_free(back);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(writePng("/nonexistent-dir/x.png", 2, 2, px, true, err));
+  EXPECT_NE(err.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace
