@@ -12,7 +12,7 @@
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/global.hpp"
-#include "runtime/prefs.hpp"
+#include "engine/prefs.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -45,8 +45,8 @@ void MenuController::start() {
   Node* settings = cgSet ? cgSet->node() : nullptr;
   snd = Utils::FindChild(settings, "TextSound");
   mus = Utils::FindChild(settings, "TextMusic");
-  if (snd) snd->setActive(Prefs::GetInt("sound", 1) > 0);
-  if (mus) mus->setActive(Prefs::GetInt("music", 1) > 0);
+  if (snd) snd->setActive(eng::prefs().getInt("sound", 1) > 0);
+  if (mus) mus->setActive(eng::prefs().getInt("music", 1) > 0);
 
   r = node()->localEulerAngles();
   if (bottle) {
@@ -60,7 +60,7 @@ void MenuController::start() {
     Global::Sound->Play("musicmenu", true, false, 1.f);
   }
   Utils::setFXAA2();
-  Global::curlevel = Prefs::GetInt("level", 0);
+  Global::curlevel = eng::prefs().getInt("level", 0);
   if (Global::gotolevel) {
     Global::gotolevel = false;
     ButtonPlay();
@@ -130,9 +130,9 @@ void MenuController::ButtonPlay() {
   if (infly) return;
   if (effects) effects->setActive(false);
   if (butPlay) butPlay->setActive(false);
-  if (Prefs::GetInt("launchfirst", 0) == 0) {
-    Prefs::SetInt("launchfirst", 1);
-    Prefs::Save();
+  if (eng::prefs().getInt("launchfirst", 0) == 0) {
+    eng::prefs().setInt("launchfirst", 1);
+    eng::prefs().save();
     startRoutine(Go("Level0"));
     return;
   }
@@ -204,13 +204,13 @@ void MenuController::ButtonCloseReset() {
 }
 
 void MenuController::ButtonDoReset() {
-  Prefs::DeleteKey("level");
+  eng::prefs().deleteKey("level");
   for (int i = 0; i <= maxlevels; ++i)
     for (int j = 1; j <= 10; ++j) {
       std::string key = "Level" + std::to_string(i) + ".shard" + std::to_string(j);
-      if (Prefs::HasKey(key)) Prefs::DeleteKey(key);
+      if (eng::prefs().hasKey(key)) eng::prefs().deleteKey(key);
     }
-  Prefs::Save();
+  eng::prefs().save();
   for (int i = 0; i <= 10; ++i) Utils::DeleteSaved("Level" + std::to_string(i));
   world()->loadScene("Title");
 }
@@ -223,8 +223,8 @@ void MenuController::toggle(eng::Ref<Node>& text, bool music) {
     (music ? Global::Sound->mvolume : Global::Sound->svolume) = v;
     Global::Sound->UpdateVolume();
   }
-  Prefs::SetInt(music ? "music" : "sound", static_cast<int>(v));
-  Prefs::Save();
+  eng::prefs().setInt(music ? "music" : "sound", static_cast<int>(v));
+  eng::prefs().save();
 }
 
 void MenuController::ButtonSound() { toggle(snd, false); }
@@ -257,7 +257,7 @@ void MenuController::ButtonMore() {
 int MenuController::GetShards(int level) {
   int n = 0;
   for (int j = 1; j <= 10; ++j)
-    if (Prefs::GetInt("Level" + std::to_string(level) + ".shard" + std::to_string(j), 0) != 0) ++n;
+    if (eng::prefs().getInt("Level" + std::to_string(level) + ".shard" + std::to_string(j), 0) != 0) ++n;
   return n;
 }
 
