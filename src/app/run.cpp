@@ -9,12 +9,14 @@
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
+#include "frontend/locale.hpp"
 #include "runtime/templates.hpp"
 
 namespace app {
 
 int run(const Options& o) {
   if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  if (!o.lang.empty()) game::Locale::SetLanguage(o.lang);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");

@@ -1,10 +1,13 @@
 #pragma once
-// The behaviour on each level's main camera: it runs the level start-up and moves the camera
-// between points of view.
+// The behaviour on each level's main camera: it runs the level start-up, turns the camera when
+// the player drags, flies it between points of view, plays the level scripts' camera shows and
+// keeps the history of visited points for the back button.
 #include <string>
 #include <vector>
 
+#include "engine/camera.hpp"
 #include "engine/component.hpp"
+#include "engine/math.hpp"
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
@@ -16,22 +19,60 @@ class CameraController : public eng::BehaviourT<CameraController> {
  public:
   eng::Ref<eng::Node> target;  // the point of view the camera is at
   std::vector<eng::Ref<eng::Node>> history;  // visited points, most recent last
-  bool infly = false;
-  bool inshow = false;
-  bool first = false;  // the next flight jumps without animation
-  bool inact = false;  // an interactive object is held
-  bool lockrot = false;
-  bool moved = false;
+  bool infly = false;   // a flight or a show moves the camera; input is ignored
+  bool inshow = false;  // a scripted show runs
+  bool first = false;   // the next flight jumps without animation
+  bool inact = false;   // an interactive object is held: no orbiting, no back
+  bool wasdrag = false;  // the current press began while an object was held
+  bool lockrot = false;  // at a close-up point: no turning
+  bool moved = false;   // this press left its tap circle
+  eng::Vec3 lastPosition{0.f};  // pointer in viewport units at the last reference time
+  float xSpeed = 100;  // degrees of yaw per viewport width
+  float ySpeed = 50;   // degrees of pitch per viewport height
   float camSpeed = 1;  // seconds per flight
   eng::Ref<eng::Button> gb;  // the back button
-  bool back = false;
-  bool inback = false;
-  float axisX = 0, axisY = 0, velX = 0, velY = 0;
+  bool back = false;    // a back request is pending
+  bool inback = false;  // the flight in progress came from the back button
+  float axisX = 0, axisY = 0;  // orbit rates, viewport units per frame
+  float velX = 0, velY = 0;    // release damping of the rates
+  eng::Vec2 deltaV{0.f};  // drag smoothing velocity
+  eng::Vec2 deltaT{0.f};  // smoothed pointer delta of this frame
+  eng::Vec3 scp{0.f};
+  eng::Quat scr{0.f, 0.f, 0.f, 0.f};
+  float yMinLimit = -30, yMaxLimit = 30;  // pitch, degrees
+
+  // A press that stays this close to where it began (viewport units) is a tap.
+  static constexpr float kTapRadius = 0.05f;
+  // Pointer travel per frame counted towards turning, viewport units.
+  static constexpr float kMaxStep = 0.1f;
 
   // The level start-up; started once, untracked, when the level scene has loaded.
   eng::Routine Init();
   // Flies the camera to `tar` and makes it the target.
   eng::Routine Fly(eng::Node* tar);
+  // Cuts to `from` looking at `to` (or in `from`'s orientation when `to` is null), holds for
+  // `sec` seconds or slides `panval` units forward over them; with `bck` returns afterwards.
+  eng::Routine Show(eng::Node* from, eng::Node* to, float sec, float panval, bool bck);
+
+  // Keeps the two most recent history entries.
+  void HistoryLast();
+  // Every active interactive object under the level root is idle.
+  bool CheckDragables() const;
+  // Some active interactive object under the level root is held.
+  bool CheckDragablesDrag() const;
+  // Perspective with the level's clip planes.
+  void ResetPlane();
+  void Reset();
+  void SaveCam();
+  void LoadCam();
+  // Letterboxes or pillarboxes the view to `targetaspect` (width / height).
+  void Aspect(float targetaspect);
+  void AspectReset();
+
+  // The camera this behaviour drives: the registry's, else the one on this node.
+  eng::Camera* cam() const;
+  // Pointer position in the camera's viewport units.
+  eng::Vec3 pointerViewport() const;
 
   // The looped music for the start-up: "bgm" followed by 1, 2 or 3.
   static std::string MusicClip(int digit) { return "bgm" + std::to_string(digit); }
@@ -39,6 +80,13 @@ class CameraController : public eng::BehaviourT<CameraController> {
   static std::string AmbientClip(const std::string& scene);
 
   void start() override;
+  void update() override;
+
+ private:
+  void orbitInput();
+  void backNavigation();
+  void setBackButton(bool interactable);
+  void stopMotion();
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "camera/camera_controller.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "frontend/cutscene.hpp"
 #include "engine/ui_widgets.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -16,12 +17,17 @@ bool LevelUI::Busy() const {
   if (Global::Animator && Global::Animator->isPlayingOnce()) return true;  // loops never count
   if (Global::Recorder && Global::Recorder->play) return true;
   if (Global::CC && Global::CC->inshow) return true;
+  if (Cutscene::CheckCuts()) return true;
   return false;
 }
 
 void LevelUI::update() {
   if (!inited) return;
   freeze = Busy();
+  // Every on-screen button and panel goes away while the camera shows something or a
+  // cutscene plays, and comes back once it has ended.
+  bool hide = (Global::CC && Global::CC->inshow) || Cutscene::CheckCuts();
+  if (Global::UI && Global::UI->activeSelf() == hide) Global::UI->setActive(!hide);
 }
 
 void LevelUI::Init() {

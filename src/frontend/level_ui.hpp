@@ -13,7 +13,7 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   // Once at level start: fades the level in from black and starts the per-frame work.
   void Init();
   // Whether the level is busy right now: a tracked routine, a non-looping level animation, a
-  // hint playback or a camera show.
+  // hint playback, a camera show or a cutscene.
   bool Busy() const;
 
   void update() override;

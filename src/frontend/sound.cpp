@@ -2,8 +2,8 @@
 
 #include "engine/node.hpp"
 #include "engine/types.hpp"
-#include "engine/world.hpp"
 #include "engine/prefs.hpp"
+#include "engine/world.hpp"
 
 namespace game {
 
@@ -19,12 +19,104 @@ void Sound::awake() {
   mvolume = static_cast<float>(eng::prefs().getInt("music", 1));
 }
 
-// Channels come with the audio backend; until then nothing is heard.
-void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
-  (void)name, (void)loop, (void)single, (void)pitch;
+bool Sound::IsMusic(const std::string& name) {
+  return name.find("bgm") != std::string::npos || name.find("music") != std::string::npos;
 }
-void Sound::StopLoopAll() {}
 
-PAPER_REGISTER(Sound) {}
+float Sound::VolumeFor(const std::string& name) const { return IsMusic(name) ? mvolume : svolume; }
+
+std::vector<eng::AudioSource*> Sound::Channels() const {
+  // A source the mixer had no channel for can never sound; it is not a channel.
+  std::vector<eng::AudioSource*> out;
+  eachChannel([&](eng::AudioSource& ch) {
+    out.push_back(&ch);
+    return true;
+  });
+  return out;
+}
+
+void Sound::applyVolume(eng::AudioSource& ch) const {
+  if (auto c = ch.clipAsset()) ch.setVolume(VolumeFor(c->name()));
+}
+
+std::shared_ptr<const eng::AudioClip> Sound::Get(const std::string& name) {
+  for (const auto& c : sounds)
+    if (c->name() == name) return c;
+  if (!world()) return nullptr;
+  auto c = world()->ensureService<eng::Audio>().clip(name);
+  if (c) sounds.push_back(c);
+  return c;
+}
+
+namespace {
+bool holds(const eng::AudioSource& ch, const std::string& name) {
+  return ch.clipAsset() && ch.clipAsset()->name() == name;
+}
+}  // namespace
+
+void Sound::Play(const std::string& name, bool loop, bool single, float pitch) {
+  if (single) {
+    bool sounding = false;
+    eachChannel([&](eng::AudioSource& ch) { return !(sounding = ch.isPlaying() && holds(ch, name)); });
+    if (sounding) return;
+  }
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.isPlaying()) return true;
+    auto clip = Get(name);
+    ch.setClip(clip);
+    ch.setPitch(pitch);
+    if (clip) {
+      ch.setVolume(VolumeFor(name));
+      ch.setLoop(loop);
+      ch.play();
+    }
+    return false;
+  });
+}
+
+void Sound::UpdateVolume() {
+  eachChannel([&](eng::AudioSource& ch) {
+    applyVolume(ch);
+    return true;
+  });
+}
+
+void Sound::StopLoop(const std::string& name) {
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.loop && holds(ch, name)) ch.stop();
+    return true;
+  });
+}
+
+void Sound::StopLoopAll() {
+  eachChannel([&](eng::AudioSource& ch) {
+    if (ch.loop && ch.clipAsset()) ch.stop();
+    return true;
+  });
+}
+
+void Sound::SetSoundOn(bool on) {
+  svolume = on ? 1.f : 0.f;
+  UpdateVolume();
+  eng::prefs().setInt("sound", static_cast<int>(svolume));
+  eng::prefs().save();
+}
+
+void Sound::SetMusicOn(bool on) {
+  mvolume = on ? 1.f : 0.f;
+  UpdateVolume();
+  eng::prefs().setInt("music", static_cast<int>(mvolume));
+  eng::prefs().save();
+}
+
+PAPER_REGISTER(Sound) {
+  t.field("svolume", &Sound::svolume)
+      .field("mvolume", &Sound::mvolume)
+      .method("UpdateVolume", &Sound::UpdateVolume)
+      .method("StopLoop", &Sound::StopLoop)
+      .method("StopLoopAll", &Sound::StopLoopAll)
+      .method("SetSoundOn", &Sound::SetSoundOn)
+      .method("SetMusicOn", &Sound::SetMusicOn);
+}
 
 }  // namespace game

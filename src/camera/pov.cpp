@@ -1,0 +1,79 @@
+#include "camera/pov.hpp"
+
+#include <string>
+
+#include "camera/camera_controller.hpp"
+#include "camera/tap.hpp"
+#include "engine/node.hpp"
+#include "engine/types.hpp"
+#include "engine/world.hpp"
+#include "frontend/sound.hpp"
+#include "runtime/cp.hpp"
+#include "runtime/global.hpp"
+#include "runtime/process.hpp"
+
+namespace game {
+
+namespace {
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+bool walkable(const eng::Node& n) { return Global::Points && n.parent() == Global::Points.get(); }
+
+// The two point names of an allowed move "a-b".
+bool splitMove(const std::string& entry, std::string& a, std::string& b) {
+  size_t dash = entry.find('-');
+  if (dash == std::string::npos) return false;
+  a = entry.substr(0, dash);
+  b = entry.substr(dash + 1);
+  return true;
+}
+}  // namespace
+
+bool POV::Restrict() const {
+  const eng::Node& self = *node();
+  if (contains(self.name, "unrestrict")) return false;
+  eng::Node* t = Global::CC ? Global::CC->target.get() : nullptr;
+  if (!t) return false;
+  if (!walkable(self) && glm::distance(self.position(), t->position()) > kNearDistance)
+    return true;
+  if (!walkable(*t) || !walkable(self)) return false;
+  if (!Global::Process) return false;
+  bool named = false;
+  std::string a, b;
+  for (const std::string& e : Global::Process->Povs) {
+    if (!splitMove(e, a, b)) continue;
+    if (a == self.name || b == self.name) named = true;
+    if ((a == t->name && b == self.name) || (b == t->name && a == self.name)) return false;
+  }
+  return named;
+}
+
+void POV::OnUp() {
+  CameraController* cc = Global::CC.get();
+  if (!cc || cc->moved || !cc->CheckDragables() || Restrict()) return;
+  eng::Node* self = node();
+  if (contains(self->name, "interpov")) {
+    if (Global::Process) startRoutine(Global::Process->Interaction(self, self));
+    return;
+  }
+  eng::Node* t = cc->target.get();
+  if (t && t->name == "bov_unrestrict" &&
+      glm::distance(self->position(), t->position()) >= kNearDistance)
+    return;
+  if (Global::Sound) Global::Sound->Play("foot", false, false, 1);
+  // Set before the flight so that it approaches along the travel direction.
+  was = true;
+  CP::StartCoroutine2(this, cc->Fly(self));
+  was = true;
+}
+
+void POV::lateUpdate() {
+  const eng::RaycastHit* hit = TapThisFrame(*world());
+  if (hit && hit->node() == node()) OnUp();
+}
+
+PAPER_REGISTER(POV) {
+  t.field("was", &POV::was).field("orbit", &POV::orbit).field("tarlook", &POV::tarlook);
+}
+
+}  // namespace game

@@ -1,0 +1,3 @@
+#include "camera_fixture.hpp"
+
+PAPER_REGISTER_AS(camtest::CamLevel, "CamLevel") { t.base("Process"); }
