@@ -90,6 +90,28 @@ class Process : public eng::BehaviourT<Process> {
   void Dsunlock_t(eng::Node* t);
   void Dsunlock_t(const std::string& name) { Dsunlock_t(BN(name)); }
 
+  // --- shared level operations ---
+  // Puts inventory item t2 into the scene at place t1, as its child, and clears the selection.
+  void SetObjFromInv(eng::Node* t2, eng::Node* t1);
+  // Key t1 into lock t2: the key becomes a turnable 0..180 about its axis rota.
+  void SetKey(eng::Node* t1, eng::Node* t2, int rota);
+  // t2 is among the nodes that rays from t1 towards its mesh vertices hit.
+  bool Insect(eng::Node* t1, eng::Node* t2);
+  // The first of those nodes whose name contains s; null if none.
+  eng::Node* InsectName(eng::Node* t1, const std::string& s);
+  // Origami reset lever at 45: springs back and resets its figure.
+  void ResetOri(eng::Node* t1);
+  // Reset lever at 45: springs back; true when it did.
+  bool Resetter(eng::Node* t1);
+  // Lights lanterns "Lantern" from..to one by one (all in one frame with init).
+  eng::Routine Lanterns(int from, int to, bool init);
+  // The shard viewer: a camera show of the shard named by the viewer's number.
+  eng::Routine IPleerShow(eng::Node* r, bool kos);
+  // Plays the viewer's cutscene "cs" + name as an old film.
+  void Pleer(eng::Node* t);
+  // The level's animation player is playing clip `name`.
+  bool CheckAnim(const std::string& name) const;
+
   // --- shards ---
   static int CountShards();
   static bool AllShards();

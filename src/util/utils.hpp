@@ -88,6 +88,9 @@ class Utils {
   static eng::Vec3 GetCenter(const eng::Node& t);  // std::invalid_argument without a mesh
   static eng::Bounds GetBounds(const eng::Node& t);
   static eng::Bounds GetAllBounds(const eng::Node& t);
+  // Nodes of the colliders hit by 10-unit rays from c's position towards each vertex of its
+  // mesh, in order of discovery, each once, c itself never.
+  static std::vector<eng::Node*> CheckCol(eng::Node* c);
 
   // --- names ---
   // The "-" and digits of s read as one integer; 0 when there are none.
