@@ -137,7 +137,13 @@ class ObjectsTest : public ::testing::Test {
   }
   // Frames until every object's snap has ended (at most n).
   void settle(int n = 20) {
-    for (int i = 0; i < n && !CameraController::CheckDragables(); ++i) frames();
+    auto idle = [] {
+      if (!Global::Level) return true;
+      for (DragableSimple* d : Global::Level->getAllInChildren<DragableSimple>())
+        if (d->enabled() && d->tm < 10) return false;
+      return true;
+    };
+    for (int i = 0; i < n && !idle(); ++i) frames();
     frames(2);  // the reports run at the end of the last snap frame and one frame after
   }
 };
