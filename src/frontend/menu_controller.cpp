@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/camera.hpp"
 #include "engine/links.hpp"
@@ -147,7 +149,7 @@ void MenuController::ButtonPlay() {
   auto* cam = node()->get<eng::Camera>();
   float dist = 10;
   if (rect && cam) {
-    eng::Vec2 size = rect->sizeDelta;
+    eng::Vec2 size = rect->laidOut() ? rect->size() : rect->sizeDelta;
     eng::Vec2 scale(canvas->localScale().x, canvas->localScale().y);
     dist = MenuDistance(size, scale, cam->aspect(), cam->fieldOfView);
   }
@@ -231,7 +233,13 @@ void MenuController::ButtonSound() { toggle(snd, false); }
 void MenuController::ButtonMusic() { toggle(mus, true); }
 
 std::string MenuController::link(const std::string& key) const {
-  auto j = eng::loadResourceJson("Settings/links");
+  std::optional<eng::Json> j;
+  try {
+    j = eng::loadResourceJson("Settings/links");
+  } catch (const eng::ResourceError& e) {
+    eng::logWarn(std::string("store links cannot be read: ") + e.what());
+    return "";
+  }
   if (j && j->is_object() && j->contains(key) && (*j)[key].is_string()) return (*j)[key];
   return "";
 }
@@ -261,16 +269,38 @@ int MenuController::GetShards(int level) {
   return n;
 }
 
+namespace {
+// The preview of level i: absent when there is no picture; a damaged picture is reported and
+// still counts, so one bad file never hides the levels after it.
+bool hasPreview(const std::string& picture) {
+  try {
+    return eng::loadResourceImage(picture) != nullptr;
+  } catch (const eng::ResourceError& e) {
+    eng::logWarn(std::string("level preview cannot be shown: ") + e.what());
+    return eng::resolveResource(picture).has_value();
+  }
+}
+}  // namespace
+
 void MenuController::PreloadPreview() {
   eng::World& w = *world();
   Node* container = find("ContentPreview");
   if (!container || container->childCount() == 0) return;
   Node* templ = container->child(0);
-  for (int i = 0;; ++i) {
+  int levels = 0;
+  while (levels < static_cast<int>(Global::osk.size()) &&
+         hasPreview("Level" + std::to_string(levels) + "/preview"))
+    ++levels;
+  if (levels == 0) {
+    templ->setActive(false);  // no previews at all: no cards, not an empty template
+    return;
+  }
+  // Copies are made from the untouched template, before the first card is filled in.
+  std::vector<Node*> cards{templ};
+  for (int i = 1; i < levels; ++i) cards.push_back(w.instantiate(*templ, container));
+  for (int i = 0; i < levels; ++i) {
+    Node* card = cards[static_cast<size_t>(i)];
     std::string picture = "Level" + std::to_string(i) + "/preview";
-    if (!eng::loadResourceImage(picture)) break;
-    if (i >= static_cast<int>(Global::osk.size())) break;
-    Node* card = i == 0 ? templ : w.instantiate(*templ, container);
     card->name = "Level" + std::to_string(i);
     Node* button = card->childCount() ? card->child(0) : nullptr;
     if (button)
@@ -301,6 +331,8 @@ void MenuController::PreloadPreview() {
 eng::Routine MenuController::FocusOn(Node* objt) {
   eng::Ref<Node> card(objt);
   co_await eng::endOfFrame();
+  // Cards made this frame have no place yet until their canvas is laid out.
+  if (auto* ui = world()->service<eng::UIEvents>()) ui->layoutAll();
   Node* scrollNode = find("LevScroll");
   auto* scroll = scrollNode ? scrollNode->get<eng::ScrollRect>() : nullptr;
   if (!card || !scroll || !scroll->content) co_return;
