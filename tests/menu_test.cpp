@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/content_setup.hpp"
+#include "engine/back_key.hpp"
 #include "engine/camera.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
@@ -431,4 +432,31 @@ TEST(Menu, EveryMenuTextHasBothTranslations) {
     EXPECT_TRUE(table.Parse(ts.str(), lang).empty());
     for (auto& k : keys) EXPECT_TRUE(table.items.count(k)) << lang << ": " << k;
   }
+}
+
+TEST(Menu, TheBackKeyClosesTheTopPanelThenLeavesTheList) {
+  MenuWorld m(1);
+  prefs().setInt("launchfirst", 1);
+  ASSERT_TRUE(m.start());
+  auto back = [&] {
+    m.w.ensureService<BackKey>().pressed = true;
+    m.w.tick(0.05);
+    m.w.ensureService<BackKey>().pressed = false;
+  };
+  m.tap("ButtonSettings");
+  m.tap("ButtonReset");
+  back();
+  EXPECT_FALSE(m.active("ConfirmReset"));
+  EXPECT_TRUE(m.active("SettingsMenu"));
+  back();
+  EXPECT_FALSE(m.active("SettingsMenu"));
+  back();  // the title view: nothing to leave
+  EXPECT_FALSE(m.menu()->infly);
+
+  m.tap("ButtonPlay");
+  m.run(1.2);
+  back();
+  EXPECT_TRUE(m.menu()->infly);
+  m.run(1.2);
+  EXPECT_FALSE(m.active("LevelMenu"));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/back_key.hpp"
 #include "engine/camera.hpp"
 #include "engine/links.hpp"
 #include "engine/log.hpp"
@@ -74,6 +75,7 @@ void MenuController::update() {
   Utils::calcFPS(w);
   if (auto* rs = w.service<eng::RenderSettings>(); rs && rs->skybox)
     rs->skybox->setFloat("_Rotation", -static_cast<float>(w.unscaledTime()));
+  if (auto* back = w.service<eng::BackKey>(); back && back->pressed) OnBackKey();
   tm += w.deltaTime();
   if (infly) return;
   d = std::min(tm, 1.f);
@@ -341,6 +343,16 @@ eng::Routine MenuController::FocusOn(Node* objt) {
   float x = rect->anchoredPosition.x, cw = rect->size().x;
   float W = scroll->content->size().x;
   if (W > 0) scroll->setHorizontalNormalizedPosition(eng::clamp01((x - 452 + cw / 2) / W));
+}
+
+void MenuController::OnBackKey() {
+  auto open = [](const eng::Ref<eng::CanvasGroup>& g) { return g && g->node()->activeSelf(); };
+  if (open(cgRes))
+    ButtonCloseReset();
+  else if (open(cgSet))
+    ButtonSettingsClose();
+  else if (open(cgLv))
+    ButtonBack();
 }
 
 void MenuController::CenterToItem(Node* objt) { startRoutine(FocusOn(objt)); }

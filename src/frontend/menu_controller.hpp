@@ -45,6 +45,8 @@ class MenuController : public eng::BehaviourT<MenuController> {
   void ButtonRate();
   void ButtonMore();
   void CenterToItem(eng::Node* objt);
+  // The system back key closes the top-most panel, or leaves the level list.
+  void OnBackKey();
 
   eng::Routine Fly(eng::Vec3 tposition, eng::Quat trotation, float camSpeed);
   eng::Routine GoBack();
