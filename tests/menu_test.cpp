@@ -460,3 +460,33 @@ TEST(Menu, TheBackKeyClosesTheTopPanelThenLeavesTheList) {
   m.run(1.2);
   EXPECT_FALSE(m.active("LevelMenu"));
 }
+
+// On phone screens from small to long, in either orientation, every menu button and panel is on
+// screen and big enough for a finger.
+TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
+  for (Vec2 screen : {Vec2{800, 480}, Vec2{1280, 720}, Vec2{2400, 1080}, Vec2{1024, 768},
+                      Vec2{720, 1280}, Vec2{1080, 2400}}) {
+    SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+    MenuWorld m(1);
+    m.w.screenSize = screen;
+    ASSERT_TRUE(m.start());
+    m.node("SettingsMenu")->setActive(true);
+    m.node("ConfirmReset")->setActive(true);
+    m.w.ensureService<UIEvents>().layoutAll();
+    int buttons = 0;
+    m.node("CanvasMenu")->visit([&](Node& n) {
+      bool panel = n.name == "SettingsMenu" || n.name == "ConfirmReset";
+      if (!n.get<Button>() && !panel) return;
+      buttons += !panel;
+      Rect r = n.get<UIRect>()->screenRect();
+      EXPECT_GE(r.x, 0) << n.name;
+      EXPECT_GE(r.y, 0) << n.name;
+      EXPECT_LE(r.x + r.w, screen.x + 0.5f) << n.name;
+      EXPECT_LE(r.y + r.h, screen.y + 0.5f) << n.name;
+      if (!panel) {
+        EXPECT_GE(std::min(r.w, r.h), 48.f) << n.name;
+      }
+    });
+    EXPECT_EQ(buttons, 10);
+  }
+}
