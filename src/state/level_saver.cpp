@@ -4,8 +4,9 @@
 
 namespace game {
 
-// No snapshot format yet: every visit starts fresh.
+// No snapshot format yet: every visit starts fresh, and nothing is written.
 void LevelSaver::Init() {}
+void LevelSaver::Save(const std::string& path) { (void)path; }
 
 PAPER_REGISTER(LevelSaver) {}
 
