@@ -490,3 +490,25 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
     EXPECT_EQ(buttons, 10);
   }
 }
+
+// A level opened while the menu's own fade-in still runs still goes dark before it loads.
+TEST(Menu, OpeningALevelDuringTheFadeInEndsOnBlack) {
+  MenuWorld m(1);
+  prefs().setInt("launchfirst", 1);
+  Global::gotolevel = true;
+  ASSERT_TRUE(m.start());
+  m.run(1.1);
+  m.tapCard(0);
+  ASSERT_TRUE(m.menu()->go);
+  bool shown = false;
+  float alpha = 0;
+  for (int i = 0; i < 100 && m.opened.empty(); ++i) {
+    Node* fade = m.node("Fade");
+    shown = fade->activeSelf();
+    alpha = fade->get<Image>()->color.a;
+    m.w.tick(0.05);
+  }
+  EXPECT_EQ(m.opened, std::vector<std::string>{"Level0"});
+  EXPECT_TRUE(shown);
+  EXPECT_GT(alpha, 0.9f);
+}

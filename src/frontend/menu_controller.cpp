@@ -57,7 +57,7 @@ void MenuController::start() {
     bp = bottle->localPosition();
   }
   if (Node* fade = Utils::FindChild(find("CanvasBg"), "Fade"))
-    startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));
+    fading = startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));
   if (Global::Sound) {
     Global::Sound->StopLoopAll();
     Global::Sound->Play("musicmenu", true, false, 1.f);
@@ -185,8 +185,10 @@ eng::Routine MenuController::Blev(std::string name) { co_await Go(std::move(name
 eng::Routine MenuController::Go(std::string name) {
   Node* title = find("CanvasTitle");
   if (title) title->setActive(false);
+  // A fade-in still running would finish after this one and switch the black screen off.
+  fading.stop();
   if (Node* fade = Utils::FindChild(find("CanvasBg"), "Fade"))
-    startRoutine(Utils::FadeColor(fade, std::nullopt, eng::Color(0, 0, 0, 1), 2.f));
+    fading = startRoutine(Utils::FadeColor(fade, std::nullopt, eng::Color(0, 0, 0, 1), 2.f));
   if (title) co_await Fly(title->position() - title->forward(), title->rotation(), 2.f);
   world()->loadScene(name);
 }

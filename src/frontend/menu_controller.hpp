@@ -65,6 +65,7 @@ class MenuController : public eng::BehaviourT<MenuController> {
   static eng::Vec3 SlerpPosition(const eng::Vec3& a, const eng::Vec3& b, float t);
 
  private:
+  eng::RoutineHandle fading;  // the running fade of "Fade"
   eng::Node* find(const std::string& name) const;
   void toggle(eng::Ref<eng::Node>& text, bool music);
   std::string link(const std::string& key) const;
