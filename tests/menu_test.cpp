@@ -475,7 +475,7 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
     m.w.ensureService<UIEvents>().layoutAll();
     int buttons = 0;
     m.node("CanvasMenu")->visit([&](Node& n) {
-      bool panel = n.name == "SettingsMenu" || n.name == "ConfirmReset";
+      bool panel = n.name == "SettingsPanel" || n.name == "ConfirmPanel";
       if (!n.get<Button>() && !panel) return;
       buttons += !panel;
       Rect r = n.get<UIRect>()->screenRect();
