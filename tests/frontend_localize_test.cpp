@@ -96,6 +96,6 @@ TEST(LocalePackaged, TheRunBuildsTheTableFromThePackagedResource) {
   Locale::Reset();
   Locale::SetLanguage("ru");
   EXPECT_EQ(Locale::Instance().Get("play"), "Играть");
-  EXPECT_EQ(Locale::Upper(Locale::Instance().Get("sub_l0_end1")), "ЗЕМЛЯ! НА ГОРИЗОНТЕ ОСТРОВ!");
+  EXPECT_EQ(Locale::Upper(Locale::Instance().Get("sub_l0_end1")), "МАЯК! НА ГОРИЗОНТЕ ЗЕМЛЯ!");
   Locale::Reset();
 }

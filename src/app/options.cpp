@@ -32,6 +32,9 @@ const char* usageText() {
          "  --fullscreen        start in fullscreen\n"
          "  --window WxH        window size in points\n"
          "  --check-content     load and validate all content, report, exit non-zero on faults\n"
+         "  --make-preview      with --offscreen and --scene: once the level has started, write\n"
+         "                      its preview picture SCENE/preview.png into the content folder\n"
+         "  --authoring-dir DIR where --make-preview writes (default: the source content/)\n"
          "  --help, --version\n";
 }
 
@@ -106,6 +109,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.lang = *v;
     } else if (a == "--check-content") {
       o.checkContent = true;
+    } else if (a == "--make-preview") {
+      o.makePreview = true;
+    } else if (a == "--authoring-dir") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.authoringDir = *v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -114,6 +123,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (o.makePreview && (o.headless || o.scene.empty())) {
+    error = o.headless ? "--make-preview needs rendering: use --offscreen instead of --headless"
+                       : "--make-preview needs --scene NAME";
+    return std::nullopt;
   }
   if (o.record && !o.autoplay) {
     error = "--record works only with --autoplay";

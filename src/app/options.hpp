@@ -21,6 +21,8 @@ struct Options {
   std::string dataDir;
   std::string lang;
   bool checkContent = false;
+  bool makePreview = false;   // write the scene's preview picture and exit
+  std::string authoringDir;   // where authoring commands write; empty: the source content/
   bool help = false;
   bool version = false;
 };

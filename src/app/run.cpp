@@ -1,9 +1,16 @@
 #include "app/run.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/autoplay_run.hpp"
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
+#include "app/preview.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -14,11 +21,53 @@
 
 namespace app {
 
+namespace {
+// The demo plays every level that has a walkthrough, in order, in a data folder of its own so
+// the player's progress and saves stay untouched.
+int runDemo(const Options& o, eng::World& world, Platform& platform,
+            eng::ContentLibrary& content) {
+  std::vector<std::string> levels;
+  for (const std::string& name : content.list("Walkthroughs"))
+    if (name.size() > 5 && name.rfind("Level", 0) == 0 &&
+        name.find_first_not_of("0123456789", 5) == std::string::npos &&
+        content.exists("Scenes/" + name + ".jsonc"))
+      levels.push_back(name);
+  std::sort(levels.begin(), levels.end(), [](const std::string& a, const std::string& b) {
+    return std::make_pair(a.size(), a) < std::make_pair(b.size(), b);
+  });
+  if (levels.empty()) {
+    eng::logError("demo: no level has a walkthrough");
+    return 1;
+  }
+  for (const std::string& level : levels) {
+    eng::logInfo("demo: playing " + level);
+    if (!world.loadSceneNow(level)) return 1;
+    if (int rc = runAutoplay(o, world, platform); rc != 0) return rc;
+  }
+  eng::logInfo("demo: " + std::to_string(levels.size()) + " level(s) played to their end");
+  return 0;
+}
+
+std::string demoDataDir() {
+  auto base = std::filesystem::temp_directory_path() / "papershards-demo";
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  std::filesystem::create_directories(base, ec);
+  return base.string();
+}
+}  // namespace
+
 int run(const Options& o) {
-  if (!o.dataDir.empty()) eng::setDataDir(o.dataDir);
+  if (!o.dataDir.empty())
+    eng::setDataDir(o.dataDir);
+  else if (o.demo)
+    eng::setDataDir(demoDataDir());
   if (!o.lang.empty()) game::Locale::SetLanguage(o.lang);
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
+  if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
+  std::optional<FreshDataDir> freshData;
+  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(*content);
 
@@ -34,9 +83,15 @@ int run(const Options& o) {
     eng::logError(error);
     return 1;
   }
-  if (o.headless || o.fixedDt > 0) world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+  // Runs without a player's clock (headless, offscreen pictures) step by fixed frames, so they
+  // repeat exactly.
+  if (o.headless || o.offscreen || o.makePreview || o.fixedDt > 0)
+    world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
+  if (o.demo) return runDemo(o, world, *platform, *content);
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
+  if (o.makePreview) return makePreview(world, *platform, scene);
+  if (o.autoplay) return runAutoplay(o, world, *platform);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
   for (long i = 0; frames < 0 || i < frames; ++i) {
     if (!platform->pumpEvents(world) || world.quitRequested()) break;

@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/sdl/gl_window.hpp"
 #include "engine/sdl/sdl_input.hpp"
+#include "engine/thumbnailer.hpp"
 #include "engine/world.hpp"
 
 namespace app {
@@ -18,7 +19,10 @@ class SdlPlatform : public Platform {
  public:
   explicit SdlPlatform(const Options& o) : opts_(o) {}
   ~SdlPlatform() override {
-    if (world_) world_->renderHook = nullptr;
+    if (world_) {
+      world_->renderHook = nullptr;
+      if (auto* t = world_->service<eng::Thumbnailer>()) t->capture = nullptr;
+    }
     renderer_.reset();  // its GL objects go before the context
     window_.reset();
   }
@@ -39,6 +43,11 @@ class SdlPlatform : public Platform {
     world_ = &w;
     w.screenSize = window_->drawableSize();
     w.renderHook = [r = renderer_.get()](eng::World& wd) { r->render(wd); };
+    w.ensureService<eng::Thumbnailer>().capture =
+        [r = renderer_.get(), &w](eng::Camera& cam, int cw, int ch, std::vector<unsigned char>& px,
+                                  std::string& err) {
+          return r->renderCameraToPixels(w, cam, cw, ch, px, err);
+        };
     if (!opts_.offscreen) {
       // Offscreen runs stay on the null device, so they sound (and time) the same everywhere.
       std::string audioError;

@@ -164,6 +164,11 @@ class Utils {
   static float blendColorBurn(float bas, float blend);
   static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend);
   static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend, float opacity);
+  // Authoring: a 512 x 512 PNG of the main camera's view (anti-aliased), written with
+  // SaveBinaryRes under `name` ("Level0/preview.png"). Needs a rendering run; a headless one
+  // logs that and ends. `written`, when given, is set once the file is on disk.
+  static eng::Routine CreateThumbnail(std::string name, bool* written = nullptr);
+  static constexpr int kThumbnailSize = 512;
 
  private:
   static std::optional<std::string> LoadBytesRes(const std::string& fileName);

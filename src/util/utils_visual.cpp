@@ -1,6 +1,10 @@
 #include <algorithm>
 
 #include "engine/camera.hpp"
+#include "engine/image_write.hpp"
+#include "engine/log.hpp"
+#include "engine/resources.hpp"
+#include "engine/thumbnailer.hpp"
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "runtime/global.hpp"
@@ -86,4 +90,45 @@ eng::Color Utils::blendColorBurn(const eng::Color& bas, const eng::Color& blend)
 
 eng::Color Utils::blendColorBurn(const eng::Color& bas, const eng::Color& blend, float opacity) {
   return blendColorBurn(bas, blend) * opacity + bas * (1 - opacity);
+}
+
+eng::Routine Utils::CreateThumbnail(std::string name, bool* written) {
+  eng::Ref<eng::Camera> cam = game::Global::Camera;
+  if (!cam || !cam->world()) {
+    eng::logError("no thumbnail '" + name + "': there is no main camera");
+    co_return;
+  }
+  eng::World* w = cam->world();
+  if (!eng::thumbnailerOf(*w)) {
+    eng::logError("no thumbnail '" + name + "': thumbnails need rendering, run with --offscreen");
+    co_return;
+  }
+  co_await eng::endOfFrame();
+  eng::Thumbnailer* t = eng::thumbnailerOf(*w);
+  if (!cam || !t) co_return;
+  // Anti-aliased for this one picture only.
+  bool aa = cam->antiAliasing;
+  cam->antiAliasing = true;
+  std::vector<unsigned char> rgba;
+  std::string error;
+  bool ok = t->capture(*cam, kThumbnailSize, kThumbnailSize, rgba, error);
+  cam->antiAliasing = aa;
+  if (!ok) {
+    eng::logError("no thumbnail '" + name + "': " + error);
+    co_return;
+  }
+  co_await eng::nextFrame();
+  std::vector<unsigned char> rgb(static_cast<size_t>(kThumbnailSize) * kThumbnailSize * 3);
+  for (size_t i = 0, n = rgb.size() / 3; i < n; ++i)
+    for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = rgba[i * 4 + k];
+  co_await eng::nextFrame();
+  std::vector<unsigned char> png = eng::encodePng(kThumbnailSize, kThumbnailSize, 3, rgb, true);
+  try {
+    SaveBinaryRes(std::vector<uint8_t>(png.begin(), png.end()), name);
+  } catch (const std::exception& e) {
+    eng::logError("no thumbnail '" + name + "': " + e.what());
+    co_return;
+  }
+  eng::logInfo("thumbnail written to '" + eng::authoringDir() + "/" + name + "'");
+  if (written) *written = true;
 }

@@ -9,6 +9,7 @@
 #include "engine/camera.hpp"
 #include "engine/frustum.hpp"
 #include "engine/gl/shaders.hpp"
+#include "engine/ui_events.hpp"
 #include "engine/world.hpp"
 
 namespace eng::gl {
@@ -26,6 +27,7 @@ bool Renderer::init(std::string& error) {
   if (!sky_.build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
     return false;
+  if (!ui_.init(error)) return false;
   u_.viewProj = mesh_.loc("u_viewProj");
   u_.color = mesh_.loc("u_color");
   u_.useTex = mesh_.loc("u_useTex");
@@ -102,6 +104,14 @@ void Renderer::collect(World& w) {
   for (Node* r : w.roots()) visit(visit, r);
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  uiList_.clear();
+  if (auto* ev = w.service<UIEvents>()) uiList_ = buildUIDrawList(*ev);
+}
+
+const RenderSettings& Renderer::settings(World& w) {
+  if (const RenderSettings* rs = w.service<RenderSettings>()) return *rs;
+  if (!fallbackSettings_) fallbackSettings_ = std::make_unique<RenderSettings>(w);
+  return *fallbackSettings_;
 }
 
 // --- the frame ---
@@ -115,9 +125,8 @@ void Renderer::render(World& w) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target_));
 
   collect(w);
-  RenderSettings fallback(w);
-  const RenderSettings* rs = w.service<RenderSettings>();
-  if (!rs) rs = &fallback;
+  ui_.beginFrame();
+  const RenderSettings& rs = settings(w);
 
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, W, H);
@@ -127,17 +136,18 @@ void Renderer::render(World& w) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   glEnable(GL_SCISSOR_TEST);
-  for (Camera* cam : cameras_) drawCamera(w, *cam, *rs, W, H);
+  for (Camera* cam : cameras_) drawCamera(w, *cam, rs, W, H);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, W, H);
 
-  if (uiPass) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    uiPass(w);
-  }
+  // Screen-space canvases over every camera, by sorting order (the draw list's order).
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  ui_.drawScreen(uiList_, W, H, textures_);
+  stats_.uiItems = ui_.itemsDrawn();
+  if (uiPass) uiPass(w);
   glBindVertexArray(0);
   glUseProgram(0);
   meshes_.collect();
@@ -224,6 +234,9 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawItems(transparent, true);
+  // World-space canvases: behind nearer geometry, over what lies behind them.
+  glDisable(GL_CULL_FACE);
+  ui_.drawWorld(uiList_, cam, viewProj, vw, vh, textures_);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
@@ -342,6 +355,69 @@ void Renderer::applyFxaa(int x, int y, int w, int h, int W, int H) {
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDepthMask(GL_TRUE);
+}
+
+bool Renderer::renderCameraToPixels(World& w, Camera& cam, int width, int height,
+                                    std::vector<unsigned char>& rgba, std::string& error) {
+  if (!ready_) {
+    error = "the renderer is not initialised";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "an offscreen target needs a positive size";
+    return false;
+  }
+  GLint prevDraw = 0, prevRead = 0;
+  GLint prevViewport[4];
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+  glGetIntegerv(GL_VIEWPORT, prevViewport);
+  GLboolean prevScissor = glIsEnabled(GL_SCISSOR_TEST);
+
+  GLuint fbo = 0, colour = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &colour);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!ok) {
+    error = "the driver cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+            " offscreen target with depth";
+  } else {
+    // The camera's viewport and aspect follow the target while it renders.
+    Vec2 screen = w.screenSize;
+    w.screenSize = Vec2(static_cast<float>(width), static_cast<float>(height));
+    collect(w);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    drawCamera(w, cam, settings(w), width, height);
+    glDisable(GL_SCISSOR_TEST);
+    rgba = readPixels(0, 0, width, height);
+    w.screenSize = screen;
+    // Drawing laid the screen canvases out for the target; put them back for the screen.
+    if (auto* ev = w.service<UIEvents>())
+      for (Canvas* c : ev->canvases()) c->layout();
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
+  glViewport(prevViewport[0], prevViewport[1], prevViewport[2], prevViewport[3]);
+  if (prevScissor) glEnable(GL_SCISSOR_TEST);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteRenderbuffers(1, &depth);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  return ok;
 }
 
 std::vector<unsigned char> readPixels(int x, int y, int w, int h) {

@@ -16,6 +16,7 @@
 #include "engine/gl/mesh_cache.hpp"
 #include "engine/gl/program.hpp"
 #include "engine/gl/texture_cache.hpp"
+#include "engine/gl/ui_renderer.hpp"
 #include "engine/render.hpp"
 
 namespace eng {
@@ -31,6 +32,7 @@ struct RenderStats {
   int drawn = 0;    // renderer draws summed over cameras
   int culled = 0;   // outside a camera's frustum (or layer mask)
   int batches = 0;  // instanced draw calls
+  int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
 };
 
@@ -46,8 +48,16 @@ class Renderer {
   // Draws the world into the bound framebuffer, sized world.screenSize pixels.
   void render(World& w);
 
-  // The UI seam: drawn after every 3D camera, over the whole screen in pixels (origin
-  // bottom-left), with depth test off and alpha blending on.
+  // Renders `cam` alone (with its world-space canvases, without the screen-space UI) into an
+  // offscreen w x h colour target with a 24-bit depth buffer and reads it back: RGBA rows,
+  // bottom row first. The camera's own anti-aliasing flag is used; the bound framebuffer,
+  // viewport and world's screen size are left as they were. False with a message when the
+  // driver cannot make the target.
+  bool renderCameraToPixels(World& w, Camera& cam, int width, int height,
+                            std::vector<unsigned char>& rgba, std::string& error);
+
+  // Drawn after the screen-space UI, over the whole screen in pixels (origin bottom-left), with
+  // depth test off and alpha blending on: room for overlays the UI toolkit does not know.
   std::function<void(World&)> uiPass;
 
   const RenderStats& stats() const { return stats_; }
@@ -68,6 +78,7 @@ class Renderer {
     Vec3 sunColor{1.f, 0.95f, 0.85f};
   };
   void collect(World& w);
+  const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<const Item*>& list, bool transparent);
   void drawSky(const Camera& cam, const Material& sky, int w, int h);
@@ -80,11 +91,14 @@ class Renderer {
   } u_{};
   MeshCache meshes_;
   TextureCache textures_;
+  UIRenderer ui_;
+  std::vector<UIDraw> uiList_;
   GLuint instanceBuffer_ = 0, emptyVao_ = 0;
   GLuint fxaaTex_ = 0;
   int fxaaW_ = 0, fxaaH_ = 0;
   GLint target_ = 0;  // framebuffer bound when render() began
   bool ready_ = false;
+  std::unique_ptr<RenderSettings> fallbackSettings_;
 
   std::vector<Item> items_;
   std::vector<Ref<MeshRenderer>> shown_;  // marked visible last frame

@@ -1,0 +1,43 @@
+#include "app/autoplay_run.hpp"
+
+#include "app/platform.hpp"
+#include "autoplay/autoplayer.hpp"
+#include "engine/content.hpp"
+#include "engine/log.hpp"
+#include "engine/world.hpp"
+
+namespace app {
+
+int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
+  const std::string scene = world.sceneName();
+  eng::ContentLibrary* content = eng::contentOf(world);
+  eng::ContentErrors errors;
+  std::shared_ptr<const autoplay::Walkthrough> walkthrough =
+      content ? autoplay::loadWalkthrough(*content, scene, errors) : nullptr;
+  if (!walkthrough) {
+    eng::logContentErrors(errors);
+    eng::logInfo("autoplay: failed: no walkthrough for scene '" + scene + "'");
+    return 1;
+  }
+  autoplay::Autoplayer* player = autoplay::Autoplayer::Start(world, walkthrough);
+  eng::Ref<autoplay::Autoplayer> ref(player);
+  for (long i = 0; ref && ref->running(); ++i) {
+    if (o.frames >= 0 && i >= o.frames) {
+      ref->stop("stopped after " + std::to_string(o.frames) + " frames (--frames)");
+      break;
+    }
+    if (!platform.pumpEvents(world) || world.quitRequested()) {
+      ref->stop("the game was closed");
+      break;
+    }
+    world.tick(platform.frameSeconds());
+    platform.present(world);
+  }
+  bool ended = ref && ref->result() == autoplay::Autoplayer::Result::LevelEnded;
+  std::string error;
+  if (!o.screenshot.empty() && !platform.screenshot(o.screenshot, error)) eng::logError(error);
+  eng::logInfo(ref ? ref->finalLine() : "autoplay: failed: the autoplayer was destroyed");
+  return ended ? 0 : 1;
+}
+
+}  // namespace app

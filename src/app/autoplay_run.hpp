@@ -1,0 +1,18 @@
+#pragma once
+// --autoplay: plays the loaded scene's walkthrough through the pointer until the level ends or
+// a step fails.
+#include "app/options.hpp"
+
+namespace eng {
+class World;
+}
+
+namespace app {
+
+class Platform;
+
+// The scene is loaded already. Logs each step and, last, "autoplay: level ended" or
+// "autoplay: failed ..."; returns 0 only when the level ended.
+int runAutoplay(const Options& o, eng::World& world, Platform& platform);
+
+}  // namespace app

@@ -1,0 +1,409 @@
+#include "autoplay/autoplayer.hpp"
+
+#include <cmath>
+
+#include "autoplay/aim.hpp"
+#include "autoplay/game_reads.hpp"
+#include "engine/content_errors.hpp"
+#include "engine/json_fields.hpp"
+#include "engine/log.hpp"
+#include "engine/node.hpp"
+#include "engine/world.hpp"
+
+namespace autoplay {
+
+namespace {
+
+// Frames an expectation may take to come true once the level is idle (a task lands in the
+// first quiet frame).
+constexpr int kExpectFrames = 120;
+// Consecutive idle frames before a step starts: an interaction reported in one frame is only
+// tracked from the end of that frame.
+constexpr int kQuietFrames = 3;
+// Pointer travel per frame of a camera drag, in viewport units: under the orbit's own cap.
+constexpr float kOrbitStep = 0.04f;
+// Travel a camera drag needs before it stops being a tap, in viewport units (a little over the
+// tap circle).
+constexpr float kOrbitMin = 0.06f;
+
+std::string noSuchNode(eng::World& w, const std::string& name, const char* what) {
+  return std::string("there is no ") + what + " '" + name + "'" +
+         eng::didYouMean(name, reads::sceneNames(w));
+}
+
+bool isExpect(StepKind k) {
+  return k == StepKind::ExpectTask || k == StepKind::ExpectTrigger ||
+         k == StepKind::ExpectActive || k == StepKind::ExpectInactive;
+}
+
+std::string deg(float a) { return eng::numberText(std::round(a * 10) / 10); }
+
+}  // namespace
+
+Autoplayer* Autoplayer::Start(eng::World& w, std::shared_ptr<const Walkthrough> walkthrough) {
+  auto node = eng::Node::create("Autoplay");
+  node->add<Autoplayer>()->walkthrough = std::move(walkthrough);
+  eng::Node* n = w.adopt(std::move(node));
+  w.keepAcrossLoads(n);
+  return n->get<Autoplayer>();
+}
+
+void Autoplayer::start() {
+  if (!walkthrough) {
+    finish(Result::Failed, "there is no walkthrough to play");
+    return;
+  }
+  startRoutine(play());
+}
+
+std::string Autoplayer::finalLine() const {
+  switch (result_) {
+    case Result::LevelEnded:
+      return "autoplay: level ended";
+    case Result::Failed:
+      return failure_.rfind("step ", 0) == 0 ? "autoplay: failed at " + failure_
+                                             : "autoplay: failed " + failure_;
+    default:
+      return "autoplay: running step " + std::to_string(step_);
+  }
+}
+
+void Autoplayer::stop(const std::string& why) {
+  if (!running()) return;
+  std::string head;
+  if (walkthrough && step_ > 0 && step_ <= static_cast<int>(walkthrough->steps.size()))
+    head = "step " + std::to_string(step_) + " (" +
+           walkthrough->steps[static_cast<size_t>(step_ - 1)].describe() + "): ";
+  finish(Result::Failed, head + why);
+  stopAllRoutines();
+}
+
+void Autoplayer::finish(Result r, std::string why) {
+  if (!running()) return;
+  result_ = r;
+  failure_ = std::move(why);
+  // Nothing stays pressed after the run.
+  eng::World& w = *world();
+  if (w.pointer().held()) w.pointer().release(w.pointer().position());
+}
+
+eng::Routine Autoplayer::play() {
+  eng::World& w = *world();
+  std::shared_ptr<const Walkthrough> wt = walkthrough;
+  const size_t count = wt->steps.size();
+  for (size_t i = 0; i < count; ++i) {
+    const Step& s = wt->steps[i];
+    step_ = static_cast<int>(i + 1);
+    std::string head = "step " + std::to_string(step_) + " (" + s.describe() + ")";
+    eng::logInfo("autoplay: step " + std::to_string(step_) + "/" + std::to_string(count) + " " +
+                 s.describe());
+    int budget = s.frames > 0 ? s.frames : wt->frames;
+    Outcome out;
+    co_await waitIdle(w.frame() + static_cast<uint64_t>(budget), out, isExpect(s.kind) ? &s : nullptr);
+    if (!out.failed) {
+      // The budget counts from the idle level, so a long wait before a step is not held against it.
+      uint64_t last = w.frame() + static_cast<uint64_t>(isExpect(s.kind) && s.frames == 0
+                                                            ? kExpectFrames
+                                                            : budget);
+      co_await runStep(s, last, out);
+    }
+    if (out.failed) {
+      finish(Result::Failed, head + ": " + out.why);
+      co_return;
+    }
+  }
+  int endBudget = endFrames > 0 ? endFrames : wt->frames;
+  uint64_t last = w.frame() + static_cast<uint64_t>(endBudget);
+  while (!reads::levelEnded(w)) {
+    if (w.frame() >= last) {
+      finish(Result::Failed, "after the last step: the level did not end within " +
+                                 std::to_string(endBudget) + " frames (" +
+                                 (reads::busyReason(w).empty() ? "the level is idle"
+                                                                : reads::busyReason(w)) +
+                                 ")");
+      co_return;
+    }
+    co_await eng::nextFrame();
+  }
+  finish(Result::LevelEnded);
+}
+
+eng::Routine Autoplayer::waitIdle(uint64_t lastFrame, Outcome& out, const Step* expectation) {
+  eng::World& w = *world();
+  int quiet = 0;
+  for (;;) {
+    // An expectation already met needs no quiet level: the level may be on its way out.
+    if (expectation && unmet(*expectation).empty()) co_return;
+    if (reads::levelEnded(w)) {
+      out.fail("the level ended before this step");
+      co_return;
+    }
+    std::string why = reads::busyReason(w);
+    quiet = why.empty() ? quiet + 1 : 0;
+    if (quiet >= kQuietFrames) co_return;
+    if (w.frame() >= lastFrame) {
+      out.fail("the level stayed busy: " + (why.empty() ? std::string("it never stayed idle") : why));
+      co_return;
+    }
+    co_await eng::nextFrame();
+  }
+}
+
+eng::Routine Autoplayer::waitSettled(uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  // Names are looked up again: the object may have gone while it snapped.
+  const Step& s = walkthrough->steps[static_cast<size_t>(step_ - 1)];
+  for (;;) {
+    eng::Node* n = reads::sceneNode(w, s.target);
+    if (!n || reads::objectSettled(*n)) co_return;
+    if (w.frame() >= lastFrame) {
+      out.fail("'" + s.target + "' did not settle after the release");
+      co_return;
+    }
+    co_await eng::nextFrame();
+  }
+}
+
+eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  switch (s.kind) {
+    case StepKind::Tap:
+      co_await tapNode(s.target, out);
+      break;
+    case StepKind::Button: {
+      eng::Node* n = reads::uiNode(w, s.target);
+      if (!n) {
+        out.fail(noSuchNode(w, s.target, "UI element"));
+        break;
+      }
+      Aim aim = aimAtUI(w, *n);
+      if (!aim.found()) {
+        out.fail(aim.why);
+        break;
+      }
+      co_await tap(w, aim.best().pixel);
+      break;
+    }
+    case StepKind::Turn:
+      co_await turnStep(s, lastFrame, out);
+      break;
+    case StepKind::Slide:
+      co_await slideStep(s, lastFrame, out);
+      break;
+    case StepKind::Orbit:
+      co_await orbitStep(s, out);
+      break;
+    case StepKind::Use:
+      co_await useStep(s, out);
+      break;
+    case StepKind::Wait:
+      co_await eng::waitSeconds(s.seconds);
+      break;
+    case StepKind::Quiet:
+      break;  // the wait before every step is the whole of it
+    default:
+      co_await expectStep(s, lastFrame, out);
+  }
+}
+
+eng::Routine Autoplayer::tapNode(const std::string& name, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* n = reads::sceneNode(w, name);
+  eng::Camera* cam = reads::mainCamera(w);
+  if (!n) {
+    out.fail(noSuchNode(w, name, "scene object"));
+    co_return;
+  }
+  if (!cam) {
+    out.fail("the level has no main camera");
+    co_return;
+  }
+  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  if (!aim.found()) {
+    out.fail(aim.why);
+    co_return;
+  }
+  co_await tap(w, aim.best().pixel);
+}
+
+eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* n = reads::sceneNode(w, s.target);
+  eng::Camera* cam = reads::mainCamera(w);
+  if (!n || !cam) {
+    out.fail(!n ? noSuchNode(w, s.target, "scene object") : "the level has no main camera");
+    co_return;
+  }
+  std::string why;
+  std::optional<TurnControl> t = reads::turnable(*n, why);
+  std::optional<float> goal = t ? (s.index >= 0 ? reads::snapAngle(*n, s.index, why) : s.angle)
+                                : std::nullopt;
+  if (!t || !goal) {
+    out.fail(why);
+    co_return;
+  }
+  float tolerance = s.tolerance;
+  if (s.index >= 0) tolerance = std::min(2.f, reads::snapAngleSpacing(*n) / 4);
+  if (t->minAngle != t->maxAngle) {
+    float span = eng::repeat(t->maxAngle - t->minAngle, 360.f);
+    if (eng::repeat(*goal - t->minAngle, 360.f) > span + tolerance) {
+      out.fail(deg(*goal) + " degrees is outside the arc of '" + s.target + "' (" +
+               deg(t->minAngle) + " to " + deg(t->maxAngle) + ")");
+      co_return;
+    }
+  }
+  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  if (!aim.found()) {
+    out.fail(aim.why);
+    co_return;
+  }
+  AimPoint grip = aim.farthestFrom(eng::Vec2(cam->worldToScreenPoint(t->pivot())));
+  co_await turnTo(w, eng::Ref<eng::Camera>(cam), grip.pixel, grip.distance, *t, *goal, tolerance,
+                  lastFrame, out);
+  if (out.failed) co_return;
+  co_await waitSettled(lastFrame, out);
+  if (out.failed || !(n = reads::sceneNode(w, s.target))) co_return;
+  if (s.index >= 0) {
+    int at = reads::angleSnapIndex(*n);
+    if (at != s.index)
+      out.fail("'" + s.target + "' settled at snap index " + std::to_string(at) + ", not " +
+               std::to_string(s.index));
+  } else if (reads::snapAngleSpacing(*n) <= 0) {
+    float left = turnRemaining(t->angle(), *goal, t->minAngle, t->maxAngle);
+    if (std::fabs(left) > tolerance)
+      out.fail("'" + s.target + "' ended at " + deg(t->angle()) + " degrees, not " + deg(*goal));
+  }
+}
+
+eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* n = reads::sceneNode(w, s.target);
+  eng::Camera* cam = reads::mainCamera(w);
+  if (!n || !cam) {
+    out.fail(!n ? noSuchNode(w, s.target, "scene object") : "the level has no main camera");
+    co_return;
+  }
+  std::string why;
+  std::optional<SlideControl> c = reads::slidable(*n, why);
+  std::optional<eng::Vec3> goal = c ? reads::slideGoal(*n, s.index, s.fraction, why) : std::nullopt;
+  if (!c || !goal) {
+    out.fail(why);
+    co_return;
+  }
+  float spacing = reads::slideSpacing(*n);
+  float tolerance = std::max(1e-3f, s.index >= 0 ? spacing * 0.2f : spacing * 0.01f);
+  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  if (!aim.found()) {
+    out.fail(aim.why);
+    co_return;
+  }
+  AimPoint grip = aim.best();
+  co_await slideTo(w, eng::Ref<eng::Camera>(cam), grip.pixel, grip.distance, *c, *goal, tolerance,
+                   lastFrame, out);
+  if (out.failed) co_return;
+  co_await waitSettled(lastFrame, out);
+  if (out.failed || !(n = reads::sceneNode(w, s.target))) co_return;
+  if (s.index >= 0) {
+    int at = reads::slideSnapIndex(*n);
+    if (at != s.index)
+      out.fail("'" + s.target + "' settled at snap index " + std::to_string(at) + ", not " +
+               std::to_string(s.index));
+  }
+}
+
+eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
+  eng::World& w = *world();
+  eng::Camera* cam = reads::mainCamera(w);
+  if (!cam) {
+    out.fail("the level has no main camera");
+    co_return;
+  }
+  if (reads::cameraLocked()) {
+    out.fail("the camera stands at a close-up point and cannot turn");
+    co_return;
+  }
+  eng::Rect view = cam->pixelRect();
+  eng::Vec2 travel = s.pixels;
+  if (glm::length(travel / eng::Vec2(view.w, view.h)) <= kOrbitMin) {
+    out.fail("a drag of " + eng::numberText(travel.x) + ", " + eng::numberText(travel.y) +
+             " pixels is a tap, not a camera turn; drag at least " +
+             eng::numberText(std::ceil(kOrbitMin * std::min(view.w, view.h))) + " pixels");
+    co_return;
+  }
+  Aim aim = aimAtEmpty(w, *cam, reads::pressGrabs);
+  const AimPoint* start = nullptr;
+  for (auto& p : aim.points)
+    if (view.contains(p.pixel + travel)) {
+      start = &p;
+      break;
+    }
+  if (!start) {
+    out.fail(aim.found() ? "a drag of " + eng::numberText(travel.x) + ", " +
+                               eng::numberText(travel.y) + " pixels does not fit in the view"
+                         : aim.why);
+    co_return;
+  }
+  co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h));
+}
+
+eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* item = reads::inventoryItem(w, s.target);
+  if (!item) {
+    out.fail("'" + s.target + "' is not in the inventory");
+    co_return;
+  }
+  if (!reads::itemSelected(*item)) {
+    eng::Node* slot = reads::inventorySlotOf(*item);
+    Aim aim = slot ? aimAtUI(w, *slot) : Aim{{}, "'" + s.target + "' is in no slot"};
+    if (!aim.found()) {
+      out.fail("the slot of '" + s.target + "': " + aim.why);
+      co_return;
+    }
+    co_await tap(w, aim.best().pixel);
+    item = reads::inventoryItem(w, s.target);
+    if (!item || !reads::itemSelected(*item)) {
+      out.fail("tapping the slot of '" + s.target + "' did not select it");
+      co_return;
+    }
+  }
+  co_await tapNode(s.on, out);
+}
+
+std::string Autoplayer::unmet(const Step& s) {
+  eng::World& w = *world();
+  switch (s.kind) {
+    case StepKind::ExpectTask: {
+      std::optional<bool> done = reads::taskComplete(s.target);
+      if (!done)
+        return "the level has no task '" + s.target + "'" +
+               eng::didYouMean(s.target, reads::taskNames());
+      return *done ? "" : "task '" + s.target + "' is not complete";
+    }
+    case StepKind::ExpectTrigger:
+      return reads::triggerSet(s.target) ? "" : "trigger '" + s.target + "' is not set";
+    default: {
+      eng::Node* n = reads::sceneNode(w, s.target);
+      bool want = s.kind == StepKind::ExpectActive;
+      if (!n) return noSuchNode(w, s.target, "scene object");
+      if (n->activeInHierarchy() != want)
+        return "'" + s.target + "' is " + (want ? "not active" : "still active");
+      return "";
+    }
+  }
+}
+
+eng::Routine Autoplayer::expectStep(const Step& s, uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  for (;;) {
+    std::string why = unmet(s);
+    if (why.empty()) co_return;
+    if (w.frame() >= lastFrame) {
+      out.fail(why);
+      co_return;
+    }
+    co_await eng::nextFrame();
+  }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,63 @@
+#pragma once
+// The autoplayer: plays a level's walkthrough step by step through the pointer alone, waiting
+// for the level to be idle before each step, and tells whether the level ended.
+//
+//   auto* ap = Autoplayer::Start(world, walkthrough);   // before or after the level loads
+//   while (ap->running()) world.tick(dt);
+//   ap->finalLine();   // "autoplay: level ended" or "autoplay: failed at step 4 (tap Chest): ..."
+#include <memory>
+#include <string>
+
+#include "autoplay/gestures.hpp"
+#include "autoplay/walkthrough.hpp"
+#include "engine/component.hpp"
+#include "engine/routine.hpp"
+
+namespace autoplay {
+
+class Autoplayer : public eng::BehaviourT<Autoplayer> {
+ public:
+  enum class Result { Running, LevelEnded, Failed };
+
+  std::shared_ptr<const Walkthrough> walkthrough;
+  // Frames the level gets to end after the last step; 0: the walkthrough's step budget.
+  int endFrames = 0;
+
+  // On a new node kept across scene loads, so it sees the menu come up at the level's end.
+  static Autoplayer* Start(eng::World& w, std::shared_ptr<const Walkthrough> walkthrough);
+
+  Result result() const { return result_; }
+  bool running() const { return result_ == Result::Running; }
+  // 1-based step being played or the one that failed; 0 before the first.
+  int stepNumber() const { return step_; }
+  // Why it failed: "step 4 (tap Chest): ...".
+  const std::string& failure() const { return failure_; }
+  std::string finalLine() const;
+  // Ends a run that has not finished (a frame limit, the window closed).
+  void stop(const std::string& why);
+
+  void start() override;
+
+ private:
+  eng::Routine play();
+  eng::Routine runStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  // Until the level is idle, or the expectation (when given) holds.
+  eng::Routine waitIdle(uint64_t lastFrame, Outcome& out, const Step* expectation = nullptr);
+  eng::Routine tapNode(const std::string& name, Outcome& out);
+  eng::Routine turnStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  eng::Routine slideStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  eng::Routine orbitStep(const Step& s, Outcome& out);
+  eng::Routine useStep(const Step& s, Outcome& out);
+  eng::Routine expectStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  // What is wrong with an expectation now; empty when it holds.
+  std::string unmet(const Step& s);
+  // Waits until the object has settled after a release (snap ended).
+  eng::Routine waitSettled(uint64_t lastFrame, Outcome& out);
+  void finish(Result r, std::string why = {});
+
+  Result result_ = Result::Running;
+  int step_ = 0;
+  std::string failure_;
+};
+
+}  // namespace autoplay

@@ -1,0 +1,74 @@
+// Level 0 played from its opening cutscene to its end by the autoplayer's pointer gestures,
+// with the shipped content.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/content_setup.hpp"
+#include "autoplay/autoplayer.hpp"
+#include "engine/content.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/resources.hpp"
+#include "engine/world.hpp"
+#include "runtime/global.hpp"
+#include "runtime/templates.hpp"
+#include "util/utils.hpp"
+
+using namespace eng;
+
+namespace {
+struct LevelRun {
+  autoplay::Autoplayer::Result result = autoplay::Autoplayer::Result::Running;
+  std::string finalLine;
+  std::vector<std::string> log;
+  std::string sceneAfter;
+};
+
+LevelRun playLevel(const std::string& scene) {
+  setResourcesDir(app::contentRoot().string());
+  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
+  World w;
+  w.fixedDeltaTime = 1.0 / 60.0;
+  app::installGameContent(w, lib);
+  LevelRun run;
+  auto old = setLogSink([&](LogLevel, const std::string& l) { run.log.push_back(l); });
+  EXPECT_TRUE(w.loadSceneNow(scene));
+  ContentErrors errors;
+  auto wt = autoplay::loadWalkthrough(*lib, scene, errors);
+  EXPECT_TRUE(wt);
+  if (wt) {
+    autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
+    Ref<autoplay::Autoplayer> ref(ap);
+    for (int i = 0; i < 60 * 600 && ref && ref->running(); ++i) w.tick(0);
+    if (ref) {
+      run.result = ref->result();
+      run.finalLine = ref->finalLine();
+    }
+  }
+  run.sceneAfter = w.sceneName();
+  setLogSink(old);
+  game::Templates::SetLoader(nullptr);
+  return run;
+}
+}  // namespace
+
+TEST(Level0, PlaysThroughItsWalkthroughByGestures) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  LevelRun run = playLevel("Level0");
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+
+  std::vector<std::string> tasks;
+  for (auto& l : run.log)
+    if (l.rfind("task completed: ", 0) == 0) tasks.push_back(l.substr(16));
+  EXPECT_EQ(tasks, (std::vector<std::string>{"sunduk", "setkey", "openkey", "spyglass"}));
+  EXPECT_EQ(prefs().getInt("Level0.shard1", 0), 1) << "the shard was picked";
+  EXPECT_EQ(prefs().getInt("level", 0), 1) << "level 1 is open";
+  EXPECT_EQ(game::Global::curlevel, 1);
+  EXPECT_EQ(run.sceneAfter, "Title");
+  auto first = std::find(run.log.begin(), run.log.end(), "trigger set: FirstLaunch");
+  EXPECT_NE(first, run.log.end()) << "the opening ran";
+}
