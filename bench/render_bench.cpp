@@ -32,6 +32,11 @@ void BM_RenderDemoScene(benchmark::State& state) {
     eng::World w;
     w.screenSize = window->drawableSize();
     eng::gl::buildDemoScene(w, static_cast<int>(state.range(0)));
+    if (state.range(1) == 1) {
+      // As a level is played: one camera, anti-aliasing off (the start-up switches it off).
+      if (eng::Node* map = w.find("Map Camera")) map->setActive(false);
+      if (eng::Node* cam = w.find("Main Camera")) cam->get<eng::Camera>()->antiAliasing = false;
+    }
     r.render(w);  // first frame uploads the meshes
     glFinish();
     for (auto _ : state) {
@@ -50,6 +55,10 @@ void BM_RenderDemoScene(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_RenderDemoScene)->Arg(0)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Second argument: 0 = two cameras with FXAA, 1 = the game's own view (one camera, no FXAA).
+BENCHMARK(BM_RenderDemoScene)
+    ->Args({0, 0})->Args({300, 0})->Args({3000, 0})
+    ->Args({0, 1})->Args({3000, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

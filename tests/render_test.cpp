@@ -17,6 +17,7 @@
 #include "engine/sdl/gl_window.hpp"
 #include "engine/sdl/sdl_input.hpp"
 #include "engine/world.hpp"
+#include "pixels.hpp"
 #include "temp_dir.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,15 +30,8 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-struct Rgb {
-  int r, g, b;
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-bool near(Rgb a, Rgb b, int tol = 3) {
-  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
+using pixels::Rgb;
+bool near(Rgb a, Rgb b, int tol = 3) { return pixels::within(a, b, tol); }
 
 class RenderTest : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "runtime/global.hpp"
+#include "pixels.hpp"
 #include "temp_dir.hpp"
 #include "util/utils.hpp"
 
@@ -35,15 +36,8 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-struct Rgb {
-  int r, g, b;
-};
-std::ostream& operator<<(std::ostream& o, const Rgb& c) {
-  return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-bool near(Rgb a, Rgb b, int tol = 4) {
-  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
+using pixels::Rgb;
+bool near(Rgb a, Rgb b, int tol = 4) { return pixels::within(a, b, tol); }
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0};
 
 class UIRenderTest : public ::testing::Test {

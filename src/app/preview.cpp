@@ -7,6 +7,7 @@
 #include "engine/files.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
+#include "frontend/cutscene.hpp"
 #include "engine/world.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -44,15 +45,18 @@ int makePreview(eng::World& w, Platform& platform, const std::string& scene) {
     return !w.quitRequested();
   };
   // The level start-up removes its "Waiter" once done, and what it starts runs as tracked
-  // routines; the first frame with neither shows the start view. (A level may begin something
-  // tracked of its own right after, such as a test level completing its task.)
+  // routines; an opening cutscene puts the camera back at the start view when it ends. The
+  // first frame with none of these shows the start view. (A level may begin something tracked
+  // of its own right after, such as a test level completing its task.)
   long n = 0;
   for (; n < kMaxStartFrames; ++n) {
     if (!frame()) {
       eng::logError("no preview: the run ended while '" + scene + "' was starting");
       return 1;
     }
-    if (n >= 2 && game::CP::CheckCoroutines() && w.findWithTag("Waiter").empty()) break;
+    if (n >= 2 && game::CP::CheckCoroutines() && w.findWithTag("Waiter").empty() &&
+        !game::Cutscene::isPlaying)
+      break;
   }
   if (n == kMaxStartFrames) {
     eng::logError("no preview: '" + scene + "' was still starting after " +
