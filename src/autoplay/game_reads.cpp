@@ -11,6 +11,7 @@
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/cp.hpp"
+#include "frontend/menu_controller.hpp"
 #include "runtime/global.hpp"
 #include "runtime/process.hpp"
 #include "state/recorder.hpp"
@@ -63,7 +64,10 @@ std::string busyReason(eng::World& w) {
   return {};
 }
 
-bool levelEnded(const eng::World& w) { return Global::gotolevel && w.sceneName() == "Title"; }
+// The menu takes Global::gotolevel in its first frame, before any routine can see it.
+bool levelEnded(const eng::World& w) {
+  return w.sceneName() == "Title" && (Global::gotolevel || game::MenuController::afterLevelEnd);
+}
 
 eng::Camera* mainCamera(eng::World& w) {
   if (Global::Camera) return Global::Camera.get();
