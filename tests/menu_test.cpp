@@ -384,6 +384,7 @@ TEST(Menu, StoreLinksOpenOnlyPlainWebAddresses) {
   LogCapture log;
   ASSERT_TRUE(m.start());
   m.tap("ButtonSettings");
+  EXPECT_TRUE(m.active("ButtonRate"));
   m.tap("ButtonRate");
   m.tap("ButtonMore");
   EXPECT_EQ(asked, std::vector<std::string>{"https://store.invalid/app/paper-shards"});
@@ -395,6 +396,15 @@ TEST(Menu, StoreLinksOpenOnlyPlainWebAddresses) {
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_TRUE(log.contains("store links cannot be read"));
   setLinkOpener(old);
+}
+
+TEST(Menu, StoreButtonsWithoutAnAddressAreHidden) {
+  MenuWorld m(1);
+  m.res.write("Settings/links.json", R"({"rate": "", "more": "https://store.invalid/dev"})");
+  ASSERT_TRUE(m.start());
+  m.tap("ButtonSettings");
+  EXPECT_FALSE(m.active("ButtonRate"));
+  EXPECT_TRUE(m.active("ButtonMore"));
 }
 
 TEST(Menu, ADamagedPreviewIsReportedAndKeepsTheLevelsAfterIt) {
@@ -474,6 +484,8 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
     ASSERT_TRUE(m.start());
     m.node("SettingsMenu")->setActive(true);
     m.node("ConfirmReset")->setActive(true);
+    m.node("ButtonRate")->setActive(true);  // shown in builds with store links
+    m.node("ButtonMore")->setActive(true);
     m.w.ensureService<UIEvents>().layoutAll();
     int buttons = 0;
     m.node("CanvasMenu")->visit([&](Node& n) {

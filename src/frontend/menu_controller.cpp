@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/back_key.hpp"
@@ -50,6 +51,9 @@ void MenuController::start() {
   Node* settings = cgSet ? cgSet->node() : nullptr;
   snd = Utils::FindChild(settings, "TextSound");
   mus = Utils::FindChild(settings, "TextMusic");
+  // A store button without its address would do nothing: a build without links shows none.
+  for (auto [button, key] : {std::pair{"ButtonRate", "rate"}, std::pair{"ButtonMore", "more"}})
+    if (Node* b = Utils::FindChild(settings, button); b && link(key).empty()) b->setActive(false);
   if (snd) snd->setActive(eng::prefs().getInt("sound", 1) > 0);
   if (mus) mus->setActive(eng::prefs().getInt("music", 1) > 0);
 
