@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/autoplay_run.hpp"
+#include "app/content_setup.hpp"
+#include "app/platform.hpp"
 #include "autoplay/aim.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "autoplay/gestures.hpp"
@@ -15,6 +19,7 @@
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "runtime/process.hpp"
+#include "camera_fixture.hpp"
 #include "runtime_fixture.hpp"
 #include "temp_dir.hpp"
 
@@ -144,6 +149,7 @@ struct TestDial : BehaviourT<TestDial> {
   Vec3 localAxis{0, 0, 1};
   Quat rest = identityQuat();
   float Angle = 0, minAngle = 0, maxAngle = 0;
+  float gain = 4, cap = 10;
   bool locked = false, drag = false;
   float dis = 0;
   Vec3 startPoint{0.f};
@@ -164,9 +170,9 @@ struct TestDial : BehaviourT<TestDial> {
       Vec3 u = c - startPoint, v = c - point;
       u -= n * glm::dot(u, n);
       v -= n * glm::dot(v, n);
-      float a = 4.f * std::atan2(glm::dot(n, glm::cross(u, v)), glm::dot(u, v)) * kRad2Deg;
+      float a = gain * std::atan2(glm::dot(n, glm::cross(u, v)), glm::dot(u, v)) * kRad2Deg;
       float before = Angle;
-      if (!locked) Angle += std::clamp(a, -10.f, 10.f);
+      if (!locked) Angle += std::clamp(a, -cap, cap);
       if (minAngle != maxAngle) Angle = std::clamp(Angle, minAngle + 0.001f, maxAngle - 0.001f);
       fastest = std::max(fastest, static_cast<int>(std::ceil(std::fabs(Angle - before))));
       node()->setLocalRotation(rest * angleAxis(Angle, localAxis));
@@ -186,6 +192,7 @@ struct TurnCase {
   Vec3 localAxis;
   Vec3 colliderSize;
   float start, target, minAngle, maxAngle;
+  float gain = 4, cap = 10;
 };
 
 TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
@@ -194,6 +201,8 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
       {"dial facing the camera, backwards", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 30, -60, 0, 0},
       {"wheel seen from above at a slant", {0, 3, 1}, {0, 1, 0}, {2, 0.2f, 2}, 0, 200, 0, 0},
       {"lever with an arc, through its middle", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 10, 80, 0, 90},
+      {"a steeper follower (eight times the pointer)", {0, 0, 0}, {0, 0, 1}, {2, 2, 0.2f}, 0, 100,
+       0, 0, 8, 180},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,6 +221,8 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
     dial->Angle = c.start;
     dial->minAngle = c.minAngle;
     dial->maxAngle = c.maxAngle;
+    dial->gain = c.gain;
+    dial->cap = c.cap;
     d->setLocalRotation(angleAxis(c.start, c.localAxis));
     Node* dn = w.adopt(std::move(d));
     Runner* run = w.adopt(Node::create("Runner"))->add<Runner>();
@@ -236,7 +247,9 @@ TEST(Gestures, ClosedLoopTurnReachesTheAngle) {
     EXPECT_LE(std::fabs(turnRemaining(dial->Angle, c.target, c.minAngle, c.maxAngle)), 1.f)
         << dial->Angle;
     EXPECT_FALSE(w.pointer().held()) << "released at the end";
-    EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the per-frame limit";
+    if (c.cap <= 10) {
+      EXPECT_LE(dial->fastest, 9) << "the pointer asks for less than the limit";
+    }
     float way = std::fabs(turnRemaining(c.start, c.target, c.minAngle, c.maxAngle));
     EXPECT_LT(dial->frames, way / 8 + 30) << "turns at close to full speed";
   }
@@ -472,6 +485,11 @@ class AutoplayProbe : public ComponentT<AutoplayProbe, game::Process> {
 };
 PAPER_REGISTER(AutoplayProbe) { t.base("Process"); }
 
+// The menu clears the end-of-level mark as soon as it has read it.
+struct MenuTakesTheMark : BehaviourT<MenuTakesTheMark> {
+  void start() override { game::Global::gotolevel = false; }
+};
+
 struct Played {
   Autoplayer::Result result;
   std::string line;
@@ -483,6 +501,7 @@ Played play(const std::string& steps, bool wall = false) {
   auto build = lw.w.sceneLoader;
   lw.w.sceneLoader = [build, wall](World& w, const std::string& name) {
     if (!build(w, name)) return false;
+    if (Node* menu = w.find("Menu")) menu->add<MenuTakesTheMark>();
     if (Node* b = w.find("Box")) {
       b->add<BoxCollider>();
       b->add<TapToComplete>();
@@ -559,6 +578,124 @@ TEST(Autoplay, NamesTheStepThatFails) {
     Played p = play(c.steps, c.wall);
     EXPECT_EQ(p.result, Autoplayer::Result::Failed);
     EXPECT_EQ(p.line, c.line);
+  }
+}
+
+// The camera level of the navigation tests, walked through by the autoplayer.
+struct AutoplayCamera : camtest::CameraLevel {
+  Autoplayer* run(const std::string& steps) {
+    auto wt = parseWalkthrough(Json::parse(steps), [](const std::string&, const std::string& m) {
+      ADD_FAILURE() << m;
+    });
+    Autoplayer* ap = Autoplayer::Start(w, wt);
+    ap->endFrames = 1;  // this level never ends
+    for (int i = 0; i < 3000 && ap->running(); ++i) tick();
+    return ap;
+  }
+};
+
+TEST_F(AutoplayCamera, WalksToAPointAndLooksAround) {
+  float yaw0 = yaw();
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}, {"orbit": [-300, 0]}, {"quiet": true}]})");
+  EXPECT_EQ(ap->failure().rfind("after the last step", 0), 0u) << ap->failure();
+  EXPECT_EQ(cc().target.get(), find("pointA"));
+  // 300 of 1280 pixels at 100 degrees a view's width, without gliding on after the release.
+  float turned = deltaAngle(yaw0, yaw());
+  EXPECT_NEAR(turned, 23.4f, 1.5f);
+  EXPECT_NEAR(cc().axisX, 0.f, 1e-4f) << "the last step waited for the camera to come to rest";
+}
+
+TEST_F(AutoplayCamera, SaysWhyAPointCannotBeTapped) {
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}, {"tap": "pointBehind"}]})");
+  EXPECT_EQ(ap->finalLine(),
+            "autoplay: failed at step 2 (tap pointBehind): 'pointBehind' is behind the camera");
+  ap = run(R"({"steps": [{"tap": "pointA"}]})");
+  EXPECT_EQ(ap->finalLine(), "autoplay: failed at step 1 (tap pointA): 'pointA' has no enabled "
+                             "collider to press on")
+      << "the camera stands on it";
+}
+
+// Deactivates its node after some frames: a panel on its way out.
+struct HideAfter : BehaviourT<HideAfter> {
+  int frames = 0;
+  void update() override {
+    if (--frames <= 0) node()->setActive(false);
+  }
+};
+
+TEST_F(AutoplayCamera, WaitsForWhatCoversItsTargetToGo) {
+  auto ui = Node::create("Curtain");
+  ui->add<Canvas>()->sortingOrder = 50;
+  ui->add<UIRect>();
+  ui->add<Image>();
+  ui->add<HideAfter>()->frames = 40;
+  w.adopt(std::move(ui));
+  Autoplayer* ap = run(R"({"steps": [{"tap": "pointA"}]})");
+  EXPECT_EQ(ap->failure().rfind("after the last step", 0), 0u) << ap->failure();
+  settle();
+  EXPECT_EQ(cc().target.get(), find("pointA"));
+}
+
+// --- the fixture level from content, through the application's --autoplay ---
+
+struct SandboxRun {
+  int code = -1;
+  std::string last;
+};
+
+// Plays LevelSandbox headless with its walkthrough, edited by `from` -> `to` when given.
+SandboxRun playSandbox(const std::string& from = "", const std::string& to = "") {
+  game::Global::curlevel = 0;
+  game::Global::gotolevel = false;
+  World w;
+  auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
+                                              "content");
+  if (!from.empty()) {
+    const std::string file = "Walkthroughs/LevelSandbox.jsonc";
+    std::string text = lib->text(file).value_or("");
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) lib->setFile(file, text.replace(at, from.size(), to));
+  }
+  app::installGameContent(w, lib);
+  SandboxRun r;
+  auto old = setLogSink([&](LogLevel, const std::string& l) { r.last = l; });
+  app::Options o;
+  o.headless = true;
+  w.fixedDeltaTime = 1.0 / 60;
+  if (w.loadSceneNow("LevelSandbox")) r.code = app::runAutoplay(o, w, *app::makeNullPlatform());
+  setLogSink(old);
+  game::Templates::SetLoader(nullptr);
+  game::Global::gotolevel = false;
+  return r;
+}
+
+TEST(Sandbox, ItsWalkthroughPlaysItToTheEnd) {
+  SandboxRun r = playSandbox();
+  EXPECT_EQ(r.last, "autoplay: level ended");
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST(Sandbox, ABrokenWalkthroughNamesTheFailingStep) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* last;
+  };
+  const std::vector<Case> cases = {
+      {R"({"turn": "Dial", "index": 2})", R"({"turn": "Dial", "index": 1})",
+       "autoplay: failed at step 12 (expectTask dial): task 'dial' is not complete"},
+      {R"({"tap": "Key"},)", "",
+       "autoplay: failed at step 3 (use Key on Lock): 'Key' is not in the inventory"},
+      {R"({"slide": "Slider", "index": 2})", R"({"slide": "Slider", "index": 3})",
+       "autoplay: failed at step 6 (slide Slider to index 3): 'Slider' has snap positions 0 to 2, "
+       "not 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    SandboxRun r = playSandbox(c.from, c.to);
+    EXPECT_EQ(r.last, c.last);
+    EXPECT_EQ(r.code, 1);
   }
 }
 

@@ -426,6 +426,8 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
     w.ensureService<UIEvents>().layoutAll();
     float scale = ui().node()->get<Canvas>()->scaleFactor();
     for (Button* b : ui().node()->getAllInChildren<Button>(true)) {
+      // Hidden parts are not laid out (the hint's copy of the inventory bar among them).
+      if (!b->node()->activeInHierarchy()) continue;
       Rect r = b->node()->get<UIRect>()->screenRect();
       EXPECT_TRUE(inside(r, screen)) << b->node()->name << " at " << screen.x << "x" << screen.y;
       EXPECT_GE(std::min(r.w, r.h) / scale, 64.f) << b->node()->name;

@@ -171,7 +171,6 @@ TEST(Menu, FirstPlayOpensLevelZeroLaterPlaysOpenTheList) {
   }
   MenuWorld m(2, false);
   ASSERT_TRUE(m.start());
-  EXPECT_FALSE(MenuController::afterLevelEnd);
   m.tap("ButtonPlay");
   m.run(2.5);
   EXPECT_TRUE(m.opened.empty());
@@ -187,7 +186,6 @@ TEST(Menu, AFinishedLevelOpensTheListByItself) {
   Global::gotolevel = true;
   ASSERT_TRUE(m.start());
   EXPECT_FALSE(Global::gotolevel);
-  EXPECT_TRUE(MenuController::afterLevelEnd);  // what tools waiting for the level's end see
   EXPECT_EQ(Global::curlevel, 2);
   EXPECT_TRUE(m.menu()->infly);
   m.run(1.2);

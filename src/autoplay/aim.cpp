@@ -101,7 +101,8 @@ AimPoint Aim::farthestFrom(Vec2 px) const {
   return *pick;
 }
 
-Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float reach) {
+Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float reach,
+              uint32_t mask) {
   Aim aim;
   const std::string name = "'" + target.name + "'";
   if (!target.activeInHierarchy()) {
@@ -150,7 +151,7 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
   auto good = [&](AimPoint& p) {
     eng::Ray ray = cam.screenPointToRay(p.pixel);
     eng::RaycastHit hit;
-    if (!eng::physics::raycast(w, ray, hit)) return false;
+    if (!eng::physics::raycast(w, ray, hit, eng::kInfinity, mask)) return false;
     if (hit.node() != &target) {
       // A hit on something else counts as blocking only where the target lies behind it.
       for (eng::Collider* c : colliders) {

@@ -32,9 +32,10 @@ struct Aim {
 };
 
 // Points whose ray from `cam` hits a collider of `target` itself first, nearer than `reach`, with
-// no UI element over them. Samples the collider's projected bounds, finer when the coarse grid
-// finds nothing.
-Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float reach);
+// no UI element over them, casting against the layers in `mask`. Samples the collider's
+// projected bounds, finer when the coarse grid finds nothing.
+Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float reach,
+              uint32_t mask = eng::kAllLayers);
 
 // Points inside a UI node's rect where the UI ray cast lands on that node or one below it.
 Aim aimAtUI(eng::World& w, eng::Node& uiNode);

@@ -1,6 +1,7 @@
 #include "autoplay/autoplayer.hpp"
 
 #include <cmath>
+#include <functional>
 
 #include "autoplay/aim.hpp"
 #include "autoplay/game_reads.hpp"
@@ -22,9 +23,32 @@ constexpr int kExpectFrames = 120;
 constexpr int kQuietFrames = 3;
 // Pointer travel per frame of a camera drag, in viewport units: under the orbit's own cap.
 constexpr float kOrbitStep = 0.04f;
+// Frames a camera drag keeps still before it lets go, so the camera turns by the drag alone
+// rather than gliding on.
+constexpr int kOrbitHold = 10;
 // Travel a camera drag needs before it stops being a tap, in viewport units (a little over the
 // tap circle).
 constexpr float kOrbitMin = 0.06f;
+
+// Frames a step keeps aiming while nothing it aims at can be pressed: a fade or a panel on its
+// way out, a door still swinging open.
+constexpr int kAimRetryFrames = 60;
+
+// Aims at a scene node through the main camera, or says why not; both may go in the meantime.
+std::function<Aim()> nodeAimer(eng::World& w, eng::Node& n, eng::Camera& cam) {
+  return [&w, node = eng::Ref<eng::Node>(&n), camera = eng::Ref<eng::Camera>(&cam),
+          name = n.name] {
+    if (!node || !camera) return Aim{{}, node ? "the camera went away" : "'" + name + "' went away"};
+    return aimAtNode(w, *camera, *node, reads::pressReach(*node),
+                     reads::pressLayers(*node, *camera));
+  };
+}
+
+std::function<Aim()> uiAimer(eng::World& w, eng::Node& n) {
+  return [&w, node = eng::Ref<eng::Node>(&n), name = n.name] {
+    return node ? aimAtUI(w, *node) : Aim{{}, "'" + name + "' went away"};
+  };
+}
 
 std::string noSuchNode(eng::World& w, const std::string& name, const char* what) {
   return std::string("there is no ") + what + " '" + name + "'" +
@@ -49,11 +73,20 @@ Autoplayer* Autoplayer::Start(eng::World& w, std::shared_ptr<const Walkthrough> 
 }
 
 void Autoplayer::start() {
+  endingAtStart_ = reads::levelEnding();
   if (!walkthrough) {
     finish(Result::Failed, "there is no walkthrough to play");
     return;
   }
   startRoutine(play());
+}
+
+void Autoplayer::lateUpdate() {
+  if (!endingAtStart_ && reads::levelEnding() && !reads::menuLoaded(*world())) endSeen_ = true;
+}
+
+bool Autoplayer::levelEnded() const {
+  return reads::menuLoaded(*world()) && (endSeen_ || reads::levelEnding());
 }
 
 std::string Autoplayer::finalLine() const {
@@ -114,7 +147,7 @@ eng::Routine Autoplayer::play() {
   }
   int endBudget = endFrames > 0 ? endFrames : wt->frames;
   uint64_t last = w.frame() + static_cast<uint64_t>(endBudget);
-  while (!reads::levelEnded(w)) {
+  while (!levelEnded()) {
     if (w.frame() >= last) {
       finish(Result::Failed, "after the last step: the level did not end within " +
                                  std::to_string(endBudget) + " frames (" +
@@ -134,7 +167,7 @@ eng::Routine Autoplayer::waitIdle(uint64_t lastFrame, Outcome& out, const Step* 
   for (;;) {
     // An expectation already met needs no quiet level: the level may be on its way out.
     if (expectation && unmet(*expectation).empty()) co_return;
-    if (reads::levelEnded(w)) {
+    if (levelEnded()) {
       out.fail("the level ended before this step");
       co_return;
     }
@@ -164,6 +197,14 @@ eng::Routine Autoplayer::waitSettled(uint64_t lastFrame, Outcome& out) {
   }
 }
 
+eng::Routine Autoplayer::aimPatiently(std::function<Aim()> aimer, Aim& out) {
+  for (int i = 0;; ++i) {
+    out = aimer();
+    if (out.found() || i >= kAimRetryFrames) co_return;
+    co_await eng::nextFrame();
+  }
+}
+
 eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out) {
   eng::World& w = *world();
   switch (s.kind) {
@@ -176,7 +217,8 @@ eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out
         out.fail(noSuchNode(w, s.target, "UI element"));
         break;
       }
-      Aim aim = aimAtUI(w, *n);
+      Aim aim;
+      co_await aimPatiently(uiAimer(w, *n), aim);
       if (!aim.found()) {
         out.fail(aim.why);
         break;
@@ -218,7 +260,8 @@ eng::Routine Autoplayer::tapNode(const std::string& name, Outcome& out) {
     out.fail("the level has no main camera");
     co_return;
   }
-  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  Aim aim;
+  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
   if (!aim.found()) {
     out.fail(aim.why);
     co_return;
@@ -252,9 +295,17 @@ eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& ou
       co_return;
     }
   }
-  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  Aim aim;
+  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
   if (!aim.found()) {
     out.fail(aim.why);
+    co_return;
+  }
+  // Frames went by while aiming: look both up again.
+  n = reads::sceneNode(w, s.target);
+  cam = reads::mainCamera(w);
+  if (!n || !cam) {
+    out.fail(!n ? "'" + s.target + "' went away" : "the camera went away");
     co_return;
   }
   AimPoint grip = aim.farthestFrom(eng::Vec2(cam->worldToScreenPoint(t->pivot())));
@@ -292,9 +343,17 @@ eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& o
   }
   float spacing = reads::slideSpacing(*n);
   float tolerance = std::max(1e-3f, s.index >= 0 ? spacing * 0.2f : spacing * 0.01f);
-  Aim aim = aimAtNode(w, *cam, *n, reads::pressReach(*n));
+  Aim aim;
+  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
   if (!aim.found()) {
     out.fail(aim.why);
+    co_return;
+  }
+  // Frames went by while aiming: look both up again.
+  n = reads::sceneNode(w, s.target);
+  cam = reads::mainCamera(w);
+  if (!n || !cam) {
+    out.fail(!n ? "'" + s.target + "' went away" : "the camera went away");
     co_return;
   }
   AimPoint grip = aim.best();
@@ -343,7 +402,7 @@ eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
                          : aim.why);
     co_return;
   }
-  co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h));
+  co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h), kOrbitHold);
 }
 
 eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {
@@ -355,7 +414,8 @@ eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {
   }
   if (!reads::itemSelected(*item)) {
     eng::Node* slot = reads::inventorySlotOf(*item);
-    Aim aim = slot ? aimAtUI(w, *slot) : Aim{{}, "'" + s.target + "' is in no slot"};
+    Aim aim{{}, "'" + s.target + "' is in no slot"};
+    if (slot) co_await aimPatiently(uiAimer(w, *slot), aim);
     if (!aim.found()) {
       out.fail("the slot of '" + s.target + "': " + aim.why);
       co_return;

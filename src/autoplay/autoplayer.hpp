@@ -5,9 +5,11 @@
 //   auto* ap = Autoplayer::Start(world, walkthrough);   // before or after the level loads
 //   while (ap->running()) world.tick(dt);
 //   ap->finalLine();   // "autoplay: level ended" or "autoplay: failed at step 4 (tap Chest): ..."
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "autoplay/aim.hpp"
 #include "autoplay/gestures.hpp"
 #include "autoplay/walkthrough.hpp"
 #include "engine/component.hpp"
@@ -37,6 +39,8 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   void stop(const std::string& why);
 
   void start() override;
+  // Watches for the level's end after the frame's routines, before a scene load can clear it.
+  void lateUpdate() override;
 
  private:
   eng::Routine play();
@@ -53,11 +57,17 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   std::string unmet(const Step& s);
   // Waits until the object has settled after a release (snap ended).
   eng::Routine waitSettled(uint64_t lastFrame, Outcome& out);
+  // Aims until something is found, for a little while.
+  eng::Routine aimPatiently(std::function<Aim()> aimer, Aim& out);
   void finish(Result r, std::string why = {});
+  // EndLevel ran and the menu came up.
+  bool levelEnded() const;
 
   Result result_ = Result::Running;
   int step_ = 0;
   std::string failure_;
+  bool endingAtStart_ = false;  // a mark left by an earlier level proves nothing
+  bool endSeen_ = false;
 };
 
 }  // namespace autoplay

@@ -11,7 +11,6 @@
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/cp.hpp"
-#include "frontend/menu_controller.hpp"
 #include "runtime/global.hpp"
 #include "runtime/process.hpp"
 #include "state/recorder.hpp"
@@ -64,10 +63,9 @@ std::string busyReason(eng::World& w) {
   return {};
 }
 
-// The menu takes Global::gotolevel in its first frame, before any routine can see it.
-bool levelEnded(const eng::World& w) {
-  return w.sceneName() == "Title" && (Global::gotolevel || game::MenuController::afterLevelEnd);
-}
+bool levelEnding() { return Global::gotolevel; }
+
+bool menuLoaded(const eng::World& w) { return w.sceneName() == "Title"; }
 
 eng::Camera* mainCamera(eng::World& w) {
   if (Global::Camera) return Global::Camera.get();
@@ -89,6 +87,10 @@ eng::Node* uiNode(eng::World& w, const std::string& name) {
 
 float pressReach(const eng::Node& n) {
   return n.get<DragableSimple>() ? kPressReach : eng::kInfinity;
+}
+
+uint32_t pressLayers(const eng::Node& n, const eng::Camera& cam) {
+  return n.get<DragableSimple>() ? eng::kAllLayers : cam.cullingMask;
 }
 
 bool pressGrabs(const eng::RaycastHit& hit) {

@@ -20,8 +20,11 @@ namespace autoplay::reads {
 // What keeps the level busy now (the start-up, a tracked routine, the frozen level UI, the
 // camera, a snapping or held object, a held pointer); empty when it is idle.
 std::string busyReason(eng::World& w);
-// The level's script ran EndLevel and the menu scene was asked for.
-bool levelEnded(const eng::World& w);
+// The level's script has run EndLevel (it marks the way back to the menu's level list); the
+// menu may clear the mark once it is up.
+bool levelEnding();
+// The menu scene is the one loaded.
+bool menuLoaded(const eng::World& w);
 
 eng::Camera* mainCamera(eng::World& w);
 // A scene object or point of view by name: under the level root, then the points, then anywhere.
@@ -31,6 +34,9 @@ eng::Node* uiNode(eng::World& w, const std::string& name);
 // How far a press reaches for this node: interactive objects take presses nearer than 9 units,
 // points of view and floors at any distance.
 float pressReach(const eng::Node& n);
+// The layers the game's own cast for this node's presses hits: every layer for interactive
+// objects, the camera's for taps on points of view and floors.
+uint32_t pressLayers(const eng::Node& n, const eng::Camera& cam);
 // Whether a press that lands here would grab or press an object (camera drags avoid these).
 bool pressGrabs(const eng::RaycastHit& hit);
 

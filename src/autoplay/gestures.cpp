@@ -53,7 +53,7 @@ eng::Routine tap(eng::World& w, Vec2 px) {
   co_await eng::nextFrame();
 }
 
-eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx) {
+eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx, int holdFrames) {
   w.pointer().press(from);
   co_await eng::nextFrame();
   float len = glm::length(travel);
@@ -64,6 +64,7 @@ eng::Routine drag(eng::World& w, Vec2 from, Vec2 travel, float stepPx) {
     w.pointer().move(at);
     co_await eng::nextFrame();
   }
+  for (int i = 0; i < holdFrames; ++i) co_await eng::nextFrame();
   w.pointer().release(at);
   co_await eng::nextFrame();
 }
@@ -96,8 +97,17 @@ eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float g
   }
   float best = 1e9f;
   int stalled = 0;
+  // How much more (or less) the object turns than the model says: learnt from each step, so
+  // objects that follow the pointer more steeply (origami pieces) do not overshoot.
+  float response = 1.f, asked = 0.f, before = t.angle();
   for (;;) {
-    float rem = turnRemaining(t.angle(), target, t.minAngle, t.maxAngle);
+    float now = t.angle();
+    float rem = turnRemaining(now, target, t.minAngle, t.maxAngle);
+    if (std::fabs(asked) > 0.5f) {
+      float r = turnRemaining(before, now, t.minAngle, t.maxAngle) / asked;
+      if (r > 0.2f && r < 5.f) response = 0.5f * response + 0.5f * r;
+    }
+    before = now;
     if (std::fabs(rem) <= tolerance) break;
     if (std::fabs(rem) < best - 0.25f) {
       best = std::fabs(rem);
@@ -122,7 +132,8 @@ eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float g
     Vec2 r = at - pp;
     if (glm::length(r) < kMinRadiusPx)
       r = (glm::length(r) > 1e-3f ? glm::normalize(r) : Vec2(1, 0)) * kMinRadiusPx;
-    float want = std::clamp(rem, -kTurnStep, kTurnStep);
+    float want = std::clamp(rem, -kTurnStep, kTurnStep) / response;
+    asked = want;
     auto around = [&](float d) { return clampToScreen(w, pp + rotate2(r, d)); };
     float gain = pointerTurn(*cam, pivot, axis, grabDistance, at, around(1.f));
     float d = std::fabs(gain) > 1e-3f ? want / gain : (want > 0 ? 10.f : -10.f);
@@ -180,8 +191,12 @@ eng::Routine slideTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float 
     Vec3 ax = follow(grabAt(at + Vec2(1, 0)) - here), ay = follow(grabAt(at + Vec2(0, 1)) - here);
     float a11 = glm::dot(ax, ax), a12 = glm::dot(ax, ay), a22 = glm::dot(ay, ay);
     float b1 = glm::dot(ax, err), b2 = glm::dot(ay, err);
+    // Damped, so a track the pointer's two axes move along as one (a straight rail) still has
+    // a best step.
+    float damp = 1e-3f * (a11 + a22);
+    a11 += damp, a22 += damp;
     float det = a11 * a22 - a12 * a12;
-    if (std::fabs(det) < 1e-12f) {
+    if (!(det > 1e-20f)) {
       out.fail("'" + s.name + "' cannot be moved toward its goal from this view");
       break;
     }

@@ -27,8 +27,10 @@ struct Outcome {
 // Press in the next frame, release in the one after, at the same point.
 eng::Routine tap(eng::World& w, eng::Vec2 px);
 
-// Press at `from`, move to `from + travel` in steps of at most `stepPx`, release there.
-eng::Routine drag(eng::World& w, eng::Vec2 from, eng::Vec2 travel, float stepPx);
+// Press at `from`, move to `from + travel` in steps of at most `stepPx`, keep still for
+// `holdFrames` (so nothing glides on after the release), release there.
+eng::Routine drag(eng::World& w, eng::Vec2 from, eng::Vec2 travel, float stepPx,
+                  int holdFrames = 0);
 
 // A turnable as the gesture sees it: read afresh every frame.
 struct TurnControl {

@@ -25,8 +25,6 @@ using eng::Node;
 using eng::Quat;
 using eng::Vec3;
 
-bool MenuController::afterLevelEnd = false;
-
 Node* MenuController::find(const std::string& name) const { return world()->find(name); }
 
 void MenuController::awake() { world()->targetFrameRate = 60; }
@@ -70,7 +68,6 @@ void MenuController::start() {
   }
   Utils::setFXAA2();
   Global::curlevel = eng::prefs().getInt("level", 0);
-  afterLevelEnd = Global::gotolevel;
   if (Global::gotolevel) {
     Global::gotolevel = false;
     ButtonPlay();

@@ -28,10 +28,6 @@ class MenuController : public eng::BehaviourT<MenuController> {
   eng::Vec3 ipos{0.f};
   int maxlevels = 10;
 
-  // Whether the latest menu visit began with a finished level (it took Global::gotolevel), kept
-  // run-wide so tools that wait for a level's end still see it after the menu took the flag.
-  static bool afterLevelEnd;
-
   void awake() override;
   void start() override;
   void update() override;

@@ -49,6 +49,20 @@ class DragableSimple : public eng::BehaviourT<DragableSimple> {
     bool press = false;
     float minAngle = 0, maxAngle = 0;
     eng::Vec3 boundsMin{0.f}, boundsMax{0.f};
+    template <class V>
+    void fields(V& v) {  // the snapshot's key order
+      v("dtype", dtype);
+      v("startLocalPosition", startLocalPosition);
+      v("startLocalRotation", startLocalRotation);
+      v("Angle", Angle);
+      v("rotAxis", rotAxis);
+      v("snap", snap);
+      v("press", press);
+      v("minAngle", minAngle);
+      v("maxAngle", maxAngle);
+      v("boundsMin", boundsMin);
+      v("boundsMax", boundsMax);
+    }
   };
 
   DType dtype = DType::isNone;

@@ -18,9 +18,15 @@ class DragableSimple;
 class Process : public eng::BehaviourT<Process> {
  public:
   struct SS {
+    SS() = default;
     SS(std::string k, bool v) : key(std::move(k)), value(v) {}
     std::string key;
-    bool value;
+    bool value = false;
+    template <class V>
+    void fields(V& v) {
+      v("key", key);
+      v("value", value);
+    }
   };
 
   std::vector<SS> Tasks;

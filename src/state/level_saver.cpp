@@ -1,13 +1,126 @@
 #include "state/level_saver.hpp"
 
+#include <algorithm>
+#include <exception>
+
+#include "camera/camera_controller.hpp"
+#include "camera/pov.hpp"
+#include "engine/files.hpp"
+#include "engine/json_record.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
 #include "engine/types.hpp"
+#include "engine/world.hpp"
+#include "runtime/global.hpp"
+#include "state/recorder.hpp"
+#include "state/scene_nodes.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
-// No snapshot format yet: every visit starts fresh, and nothing is written.
-void LevelSaver::Init() {}
-void LevelSaver::Save(const std::string& path) { (void)path; }
+namespace {
+bool colliderOn(const eng::Node& n) {
+  auto* c = n.get<eng::Collider>();
+  return c && c->enabled();
+}
+}  // namespace
 
-PAPER_REGISTER(LevelSaver) {}
+LevelSaver::AllData LevelSaver::Capture() const {
+  AllData d;
+  d.version = version;
+  for (eng::Node* n : scene_nodes::levelAndInventoryItems()) {
+    Obj o;
+    o.name = n->name;
+    o.parent = n->parent() ? n->parent()->name : "";
+    o.rot = n->localRotation();
+    o.pos = n->localPosition();
+    o.scale = n->localScale();
+    o.act = n->activeSelf();
+    o.col = colliderOn(*n);
+    if (auto* ds = n->get<DragableSimple>()) ds->CopyToDS(o.ds);
+    d.level.push_back(std::move(o));
+  }
+  for (POV* p : scene_nodes::povsUnder(Global::Points.get()))
+    d.points.push_back({p->node()->name, p->node()->activeSelf(), colliderOn(*p->node())});
+  if (Global::Process) {
+    d.triggers = Global::Process->Triggers;
+    d.tasks = Global::Process->Tasks;
+  }
+  if (CameraController* cc = Global::CC.get()) {
+    d.camtar = cc->target ? cc->target->name : "";
+    // Oldest first, without the newest entry: the restoring flight pushes that one again.
+    for (const eng::Ref<eng::Node>& h : cc->history) d.camhis.push_back(h ? h->name : "");
+    if (!d.camhis.empty()) d.camhis.pop_back();
+  }
+  for (eng::Node* root : {Global::Level.get(), Global::Points.get()})
+    for (POV* p : scene_nodes::povsUnder(root))
+      if (p->was) d.povwas.push_back(p->node()->name);
+  if (Global::Camera) d.camrot = Global::Camera->node()->rotation();
+  return d;
+}
+
+bool LevelSaver::Save(const std::string& path) {
+  // During a hint the level on show is the replay's copy, not the player's.
+  if (Global::Recorder && Global::Recorder->play) {
+    eng::logWarn("save: no level snapshot during a hint; the last one stays");
+    return false;
+  }
+  try {
+    Utils::SaveJSON(Capture(), path);
+    return true;
+  } catch (const std::exception& e) {
+    eng::logError("save: the level snapshot '" + path + "' was not written: " + e.what());
+    return false;
+  }
+}
+
+bool LevelSaver::Load(const std::string& path) {
+  std::optional<std::string> text;
+  std::string problem;
+  AllData data;
+  try {
+    text = Utils::LoadString(path);
+    if (!text) return false;
+    data = eng::parseRecord<AllData>(*text);
+    if (data.version != version)
+      problem = "it is of version " + std::to_string(data.version) + ", not " +
+                std::to_string(version);
+    // Every snapshot holds the level root; restoring one without it would empty the level.
+    else if (Global::Level && std::none_of(data.level.begin(), data.level.end(), [](const Obj& o) {
+               return o.name == Global::Level->name;
+             }))
+      problem = "it does not hold the level root '" + Global::Level->name + "'";
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  if (problem.empty()) {
+    try {
+      Restore(data);
+    } catch (const std::exception& e) {
+      // Too late to start fresh; the level plays on with what was restored.
+      eng::logError("save: restoring the level snapshot '" + path + "' stopped part way: " +
+                    e.what());
+    }
+    return true;
+  }
+  // Keep the file for inspection; the level starts fresh and the next save writes a new one.
+  std::string where = "left in place";
+  if (auto file = eng::safeJoin(eng::dataDir(), path + ".json")) {
+    try {
+      where = "kept as " + eng::keepAside(*file);
+    } catch (const std::exception& e) {
+      where = std::string("could not be moved aside: ") + e.what();
+    }
+  }
+  eng::logError("save: the level snapshot '" + path + "' is not usable (" + problem +
+                "); the level starts fresh; the file " + where);
+  return false;
+}
+
+void LevelSaver::Init() {
+  if (eng::World* w = world()) Load(w->sceneName());
+}
+
+PAPER_REGISTER(LevelSaver) { t.field("version", &LevelSaver::version); }
 
 }  // namespace game

@@ -1,17 +1,98 @@
 #pragma once
-// The level state snapshot on the main camera.
+// The level state snapshot on the main camera: the whole level (poses, active flags, collider
+// flags, interactive state), the points of view, tasks, triggers and the camera, as one JSON
+// file per level in the data folder, restored at level start.
 #include <string>
+#include <vector>
 
 #include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "objects/dragable_simple.hpp"
+#include "runtime/process.hpp"
 
 namespace game {
 
 class LevelSaver : public eng::BehaviourT<LevelSaver> {
  public:
-  // Restores this scene's snapshot, if there is one.
+  int32_t version = 1;
+
+  // One scene node.
+  struct Obj {
+    std::string name;
+    std::string parent;
+    eng::Quat rot{0.f, 0.f, 0.f, 0.f};
+    eng::Vec3 pos{0.f};
+    eng::Vec3 scale{0.f};
+    bool act = false;
+    bool col = false;
+    DragableSimple::DS ds;
+    template <class V>
+    void fields(V& v) {
+      v("name", name);
+      v("parent", parent);
+      v("rot", rot);
+      v("pos", pos);
+      v("scale", scale);
+      v("act", act);
+      v("col", col);
+      v("ds", ds);
+    }
+  };
+
+  // One point of view under the points root.
+  struct Pnt {
+    std::string name;
+    bool act = false;
+    bool col = false;
+    template <class V>
+    void fields(V& v) {
+      v("name", name);
+      v("act", act);
+      v("col", col);
+    }
+  };
+
+  struct AllData {
+    int32_t version = 0;
+    std::vector<Obj> level;
+    std::vector<Pnt> points;
+    std::vector<std::string> triggers;
+    std::vector<Process::SS> tasks;
+    int32_t lhleft = 0;
+    int32_t lhcurrent = 0;
+    std::string camtar;
+    eng::Quat camrot{0.f, 0.f, 0.f, 0.f};
+    std::vector<std::string> camhis;
+    std::vector<std::string> povwas;
+    template <class V>
+    void fields(V& v) {
+      v("version", version);
+      v("level", level);
+      v("points", points);
+      v("triggers", triggers);
+      v("tasks", tasks);
+      v("lhleft", lhleft);
+      v("lhcurrent", lhcurrent);
+      v("camtar", camtar);
+      v("camrot", camrot);
+      v("camhis", camhis);
+      v("povwas", povwas);
+    }
+  };
+
+  // The snapshot of the level as it stands.
+  AllData Capture() const;
+  // Rebuilds the level from a snapshot of this version.
+  void Restore(const AllData& data);
+
+  // Writes the snapshot named path (data folder, path + ".json"), replacing any earlier one.
+  // False, with a log line, when it cannot be written.
+  bool Save(const std::string& path);
+  // Restores the snapshot named path if there is one of this version. A file that cannot be
+  // used is moved aside with a log line and the level stays as it is. True when restored.
+  bool Load(const std::string& path);
+  // Load with the scene's name.
   void Init();
-  // Writes the snapshot named `path` (the scene's name, as a rule) into the data folder.
-  void Save(const std::string& path);
 };
 
 }  // namespace game

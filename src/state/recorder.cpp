@@ -1,48 +1,79 @@
 #include "state/recorder.hpp"
 
-#include "engine/node.hpp"
+#include "camera/pov.hpp"
+#include "engine/animation.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
-#include "frontend/level_ui.hpp"
+#include "objects/dragable_simple.hpp"
+#include "objects/inventory.hpp"
+#include "origami/origami.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/process.hpp"
+#include "state/scene_nodes.hpp"
 
 namespace game {
 
-// The copies for hint playback are taken once the playback itself exists.
-void Recorder::Init() {}
+namespace {
 
-void Recorder::Play(const std::string& reco, float start, float dur) {
-  if (play) return;
-  CP::StartCoroutine2(this, Playback(reco, start, dur));
+template <class T>
+void removeAll(eng::Node& n) {
+  for (T* c : n.getAll<T>()) n.removeComponentNow(c);
 }
 
-void Recorder::ShowPlaybackUI(bool on) {
-  if (eng::Node* ui = Global::UI.get())
-    for (const char* name : {"HelpButton", "BackButton", "MenuButton"})
-      if (eng::Node* n = ui->findChild(name)) n->setActive(!on);
-  if (LevelUI* lu = Global::LevelUI.get()) {
-    if (lu->cgOldfilm) lu->cgOldfilm->setActive(on);
-    if (lu->cgBreak) lu->cgBreak->setActive(on);
+// The level as it can be shown but not touched: nothing in it takes input or plays.
+std::unique_ptr<eng::Node> untouchableCopy(const eng::Node& level) {
+  std::unique_ptr<eng::Node> copy = level.cloneTree();
+  removeAll<eng::Animation>(*copy);
+  copy->visit([](eng::Node& n) {
+    removeAll<eng::Collider>(n);
+    removeAll<DragableSimple>(n);
+    removeAll<Origami>(n);
+    removeAll<POV>(n);
+  });
+  return copy;
+}
+
+}  // namespace
+
+void Recorder::Init() {
+  eng::World* w = world();
+  if (!w) return;
+  sn = w->sceneName();
+  sn4 = sn == "Level4";
+  lcur = Global::Level;
+  for (eng::Ref<eng::Node>* old : {&lcopy, &icopy})
+    if (*old) w->destroy(old->get());
+  if (lcur) {
+    std::unique_ptr<eng::Node> copy = untouchableCopy(*lcur);
+    copy->name = "LevelInact";
+    copy->setActive(false);
+    lcopy = w->adopt(std::move(copy), lcur->parent());
+    SetInstantiatedLightmap(lcopy.get(), lcur.get());
   }
+  icur = Global::Inventory ? Global::Inventory->node() : nullptr;
+  if (icur) icopy = scene_nodes::inactiveCopy(*w, *icur, "InventoryInact");
 }
 
-eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
-  (void)reco;  // the task's segment comes from the level's recorded solution
-  playbreak = false;
-  ShowPlaybackUI(true);
-  play = true;
-  // Without recorded samples the segment is all there is to wait for.
-  for (float tm = start; tm < start + dur && !playbreak; tm += world()->deltaTime())
-    co_await eng::nextFrame();
-  // The last picture stays a moment before the level comes back.
-  co_await eng::waitSeconds(2.0);
-  play = false;
-  if (Global::Process) Global::Process->ProcessTriggers(0);
-  ShowPlaybackUI(false);
+void Recorder::Play(const std::string& rec, float start, float end) {
+  if (play || playing_.running()) return;
+  // Replaying without the pristine copies would move the player's own level.
+  if (!lcopy || (Global::Inventory && !icopy)) {
+    eng::logWarn("recorder: no hint before the level has started");
+    return;
+  }
+  playing_ = CP::StartCoroutine2(this, Playback(rec, start, end));
 }
 
-PAPER_REGISTER(Recorder) {}
+// Clones keep every renderer setting of their source, lighting included, and the engine bakes
+// no lightmaps that would need re-assigning per renderer; so a copy already looks like its
+// source and there is nothing to carry over.
+void Recorder::SetInstantiatedLightmap(eng::Node* copy, eng::Node* source) {
+  (void)copy;
+  (void)source;
+}
+
+PAPER_REGISTER(Recorder) { t.field("rate", &Recorder::rate); }
 
 }  // namespace game

@@ -1,28 +1,159 @@
 #pragma once
-// The solution recorder on the main camera and its hint playback.
+// The solution recorder on the main camera and its hint playback. Playback replays a part of the
+// level's recorded solution (resource scene + "/track") on a pristine copy of the level that is
+// swapped in meanwhile; record mode (authoring) writes that file from a played walkthrough.
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/node.hpp"
+#include "engine/object.hpp"
 #include "engine/routine.hpp"
+#include "util/utils.hpp"
 
 namespace game {
 
 class Recorder : public eng::BehaviourT<Recorder> {
  public:
-  bool rec = false;        // recording a solution
-  bool play = false;       // a hint playback runs; player input is ignored
-  bool cut = false;        // a cutscene runs; the recording clock stands still
-  bool playbreak = false;  // the player asked to stop the playback
+  // One scene node's state.
+  struct Tfm {
+    std::string name;
+    std::string par;  // parent's name; "" a root node; "del" the node is gone
+    bool act = false;
+    Utils::Vector3d pos, sca;
+    Utils::Quaterniond rot;
+    // While recording only.
+    eng::Vec3 posf{0.f}, scaf{0.f};
+    eng::Quat rotf{0.f, 0.f, 0.f, 0.f};
+    template <class V>
+    void fields(V& v) {
+      v("name", name);
+      v("par", par);
+      v("act", act);
+      v("pos", pos);
+      v("sca", sca);
+      v("rot", rot);
+    }
+  };
+  struct Step {
+    double tm = 0;
+    std::vector<Tfm> tf;
+    Utils::Vector3d cp;
+    Utils::Quaterniond cr;
+    // While recording only.
+    float tmf = 0;
+    eng::Vec3 cpf{0.f};
+    eng::Quat crf{0.f, 0.f, 0.f, 0.f};
+    template <class V>
+    void fields(V& v) {
+      v("tm", tm);
+      v("tf", tf);
+      v("cp", cp);
+      v("cr", cr);
+    }
+  };
+  struct Tsk {
+    std::string name;
+    double t = 0;
+    template <class V>
+    void fields(V& v) {
+      v("name", name);
+      v("t", t);
+    }
+  };
+  struct Steps {
+    std::vector<Step> track;
+    std::vector<Tsk> tasks;
+    template <class V>
+    void fields(V& v) {
+      v("track", track);
+      v("tasks", tasks);
+    }
+  };
+
+  std::string sn;
+  bool sn4 = false;
+  bool rec = false;
+  bool play = false;
+  bool pause = false;
+  bool rewind = false;
+  bool cut = false;
+  bool playbreak = false;
+  float rate = 30;
+  eng::Ref<eng::Node> lcopy, lsupercopy, lbk, lcur;
+  eng::Ref<eng::Node> icopy, ibk, icur;
+  eng::Vec3 curcampos{0.f};
+  eng::Quat curcamrot{1.f, 0.f, 0.f, 0.f};
+  bool curcamort = false;
+  float curcamnear = 0, curcamfar = 0;
+  std::vector<Tfm> cur1, all1;
+  std::vector<Tfm> cmp1, cmp3;
+
   // Takes the playback copies of the level and the inventory at level start.
   void Init();
-  // Replays the solution of task `reco` (or, for "", `dur` seconds from `start`), tracked;
-  // ignored while a playback runs.
-  void Play(const std::string& reco, float start, float dur);
+  // Replays the solution of task rec (or, for "", the part from start lasting dur seconds),
+  // tracked. Ignored while a playback runs.
+  void Play(const std::string& rec, float start, float end);
+  eng::Routine Playback(std::string reco, float start, float dur);
+
+  // The state: level root and inventory with everything under them, parents first.
+  std::vector<Tfm> GetState() const;
+  // Entries of la2 that are new or changed against la1 (exception names aside).
+  static std::vector<Tfm> CompareStates12(const std::vector<Tfm>& la1,
+                                          const std::vector<Tfm>& la2);
+  // Entries of la1 missing from la2, marked "del".
+  static std::vector<Tfm> CompareStates34(const std::vector<Tfm>& la1,
+                                          const std::vector<Tfm>& la2);
+  static std::vector<Tfm> CompareStates1(const std::vector<Tfm>& la1,
+                                         const std::vector<Tfm>& la2) {
+    return CompareStates12(la1, la2);
+  }
+  static std::vector<Tfm> CompareStates3(const std::vector<Tfm>& la1,
+                                         const std::vector<Tfm>& la2) {
+    return CompareStates34(la1, la2);
+  }
+  // Both results through name indexes: changed and new in la2 order, then the deleted.
+  static std::vector<Tfm> CompareStatesH(const std::vector<Tfm>& la1,
+                                         const std::vector<Tfm>& la2);
+  static bool SameState(const Tfm& a, const Tfm& b);
+  void Thread1() { cmp1 = CompareStates12(all1, cur1); }
+  void Thread3() { cmp3 = CompareStates34(all1, cur1); }
+
+  // The solution file's text as a record; RecordError when it is not one.
+  static Steps ParseSteps(const std::string& text);
+
+  // --- record mode (authoring) ---
+  // Starts recording on this level (untracked, so the level never waits for it) as soon as the
+  // level's start-up has handed over; false when a recording already runs. The file is written
+  // once rec turns false: at the level's end, or through StopRecording.
+  bool StartRecording();
+  void StopRecording() { rec = false; }
+  // The recording routine is still running (it has not yet written the file).
+  bool Recording() const { return recording_.running(); }
+  eng::Routine Record();
+  eng::Routine WantSave();
+  // One-off repairs of the solution file, written as sn + "/trackfix".
+  void fixer();
+  void fixer2();
+
+  // Baked lighting follows the source's renderers onto a fresh copy.
+  static void SetInstantiatedLightmap(eng::Node* copy, eng::Node* source);
 
  private:
-  eng::Routine Playback(std::string reco, float start, float dur);
-  // The old-film overlay and the stop button while replaying, the level's buttons otherwise.
-  static void ShowPlaybackUI(bool on);
+  eng::RoutineHandle playing_, recording_;
+  Steps recorded_;
+  // The solution, read on the first hint of the level and kept: a long one takes a while.
+  std::shared_ptr<const Steps> track_;
+  std::shared_ptr<const Steps> track();
+  // Nodes made from templates during a playback (they may sit outside the copies).
+  std::vector<eng::Ref<eng::Node>> made_;
+  using NodeIndex = std::unordered_map<std::string, eng::Ref<eng::Node>>;
+  void applySample(const Step& s, NodeIndex& index);
+  void applyTfm(const Tfm& e, NodeIndex& index);
+  eng::Routine Rewind();
 };
 
 }  // namespace game

@@ -1,0 +1,42 @@
+// The autoplayer's fixture level: a button, a key for a lock, a slider and a dial, each a task;
+// the level ends once all four are done.
+#include "engine/types.hpp"
+#include "runtime/process.hpp"
+
+namespace game {
+
+class LevelSandbox : public eng::ComponentT<LevelSandbox, Process> {
+ public:
+  void Init() override { TasksFromArray({"light", "lock", "slide", "dial"}); }
+  void First() override { startRoutine(finish()); }
+
+  eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override {
+    const std::string a = t1 ? t1->name : "", b = t2 ? t2->name : "";
+    if (a == "Button" && b == "Button") {
+      SetTrigger("LightOn");
+      CompleteTask("light");
+    } else if (a == "Key" && b == "Lock") {
+      SetObjFromInv(t1, t2);
+      Lock(t2);
+      SetTrigger("Unlocked");
+      CompleteTask("lock");
+    } else if (b == "Slider" && GetPos(t2) == 2) {
+      Lock(t2);
+      CompleteTask("slide");
+    } else if (b == "Dial" && GetAngleSnap(t2) == 2) {
+      Lock(t2);
+      CompleteTask("dial");
+    }
+    co_await eng::nextFrame();
+  }
+
+ private:
+  eng::Routine finish() {
+    co_await eng::waitUntil([this] { return GetCurTask().empty(); });
+    EndLevel();
+  }
+};
+
+PAPER_REGISTER(LevelSandbox) { t.base("Process"); }
+
+}  // namespace game

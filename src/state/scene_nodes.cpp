@@ -1,0 +1,59 @@
+#include "state/scene_nodes.hpp"
+
+#include "camera/pov.hpp"
+#include "engine/content.hpp"
+#include "engine/files.hpp"
+#include "engine/world.hpp"
+#include "objects/dragable_simple.hpp"
+#include "objects/inventory.hpp"
+#include "runtime/container.hpp"
+#include "runtime/global.hpp"
+
+namespace game::scene_nodes {
+
+void appendSubtree(eng::Node* root, std::vector<eng::Node*>& out) {
+  if (root) root->visit([&](eng::Node& n) { out.push_back(&n); });
+}
+
+std::vector<eng::Node*> levelAndInventoryItems() {
+  std::vector<eng::Node*> out;
+  appendSubtree(Global::Level.get(), out);
+  if (Global::Inventory)
+    for (DragableSimple* d : Global::Inventory->node()->getAllInChildren<DragableSimple>(true))
+      out.push_back(d->node());
+  return out;
+}
+
+std::vector<POV*> povsUnder(eng::Node* root) {
+  return root ? root->getAllInChildren<POV>(true) : std::vector<POV*>{};
+}
+
+bool safeTemplateName(const std::string& name) {
+  // Same refusals as for any path below a base folder, plus the resource loader's own.
+  return eng::safeJoin("Prefabs", name).has_value() && name.find(':') == std::string::npos;
+}
+
+eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::string& base,
+                            const eng::Node* fallback) {
+  const eng::Node* source = nullptr;
+  if (safeTemplateName(base) && Global::Container) source = Global::Container->Get(base);
+  if (!source) source = fallback;
+  if (!source) return nullptr;
+  eng::Node* copy = w.instantiate(*source, nullptr);
+  copy->name = name;
+  return copy;
+}
+
+void setLayer(eng::Node* n, const std::string& layer) {
+  int l = eng::layerByName(layer);
+  if (n && l >= 0) n->layer = l;
+}
+
+eng::Node* inactiveCopy(eng::World& w, const eng::Node& source, const std::string& name) {
+  std::unique_ptr<eng::Node> copy = source.cloneTree();
+  copy->name = name;
+  copy->setActive(false);
+  return w.adopt(std::move(copy), source.parent());
+}
+
+}  // namespace game::scene_nodes

@@ -1,0 +1,254 @@
+// The level snapshot: a full round trip through the start-up, and damaged or hostile files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/files.hpp"
+#include "engine/ui.hpp"
+#include "runtime/cp.hpp"
+#include "state_fixture.hpp"
+#include "temp_dir.hpp"
+
+using namespace statelevel;
+
+namespace statelevel {
+PAPER_REGISTER(StateLevel) { t.base("Process"); }
+
+void addNumberDisplay(Node* n, const std::string& text) {
+  n->tag = "texter";
+  n->add<Text>()->text = text;
+}
+}  // namespace statelevel
+
+namespace {
+
+const char* kScene = "StateLevel";
+
+std::string snapshotPath() { return eng::dataDir() + "/" + kScene + ".json"; }
+
+std::vector<std::string> keptAside() {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(eng::dataDir())) {
+    std::string n = e.path().filename();
+    if (n.rfind(std::string(kScene) + ".json.bad-", 0) == 0) out.push_back(n);
+  }
+  return out;
+}
+
+void clearSnapshots() {
+  Utils::DeleteSaved(kScene);
+  for (auto& n : keptAside()) std::filesystem::remove(eng::dataDir() + "/" + n);
+}
+
+bool same(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
+
+}  // namespace
+
+// Play a little, leave through a save, come back: every kind of saved state is back, the
+// level's opening does not run again, and the trigger replay runs at speed 0.
+TEST(Snapshot, RoundTripThroughTheStartUp) {
+  clearSnapshots();
+  StateWorld sw;
+  ASSERT_TRUE(sw.startLevel(kScene));
+  ASSERT_EQ(StateLevel::firsts, 1);
+  Process* p = Global::Process.get();
+  p->CompleteTask("t1");
+  sw.ticks(3);
+  p->SetTrigger("opened");
+  p->SetTriggerInt2("count", 3);
+  const auto triggers = p->Triggers;
+
+  Node* door = sw.at("Door");
+  auto* dd = door->get<DragableSimple>();
+  dd->Angle = 90;
+  dd->Rotate();
+  dd->press = true;
+  Node* slider = sw.at("Slider");
+  slider->setLocalPosition({1, 0, 0});
+  Node* key = sw.at("Key");
+  key->setParent(Global::Inventory->node()->findChild("slot2"), false);
+  key->layer = 5;
+  key->setLocalScale({0.5f, 0.5f, 0.5f});
+  Node* box = sw.at("Box");
+  box->setActive(false);
+  box->get<Collider>()->setEnabled(false);
+  box->setLocalPosition({0.25f, -1.5f, 1e-7f});
+  sw.w.destroy(sw.at("Lamp"));
+  Node* gear = sw.w.instantiate(*Global::Container->Get("Gear"), sw.level());
+  gear->name = "Gear7";
+  gear->setLocalPosition({3, 2, 1});
+  Node* p3 = Global::Points->findChild("point3");
+  p3->setActive(false);
+  Global::Points->findChild("pointStart")->get<POV>()->was = true;
+  sw.at("povA")->get<POV>()->was = true;
+  CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(Global::Points->findChild("point2")));
+  sw.ticks(6);
+  ASSERT_EQ(Global::CC->target.get(), Global::Points->findChild("point2"));
+  Global::Points->findChild("point2")->get<POV>()->was = true;  // as its tap does
+  Quat camrot = eulerToQuat({10, 200, 0});
+  Global::Camera->node()->setRotation(camrot);
+  sw.ticks(1);
+
+  ASSERT_TRUE(Global::LevelSaver->Save(kScene));
+  auto text = eng::readFile(snapshotPath());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find('\n'), std::string::npos) << "compact";
+  EXPECT_EQ(text->rfind(R"({"version":1,"level":[{"name":"Level","parent":"","rot":{"x":0.0,)", 0),
+            0u)
+      << text->substr(0, 120);
+  EXPECT_NE(text->find(R"("points":[{"name":"pointStart","act":true,"col":true},)"),
+            std::string::npos);
+  EXPECT_NE(text->find(R"("lhleft":0,"lhcurrent":0,"camtar":"point2","camrot":{)"),
+            std::string::npos);
+  EXPECT_NE(text->find(R"("camhis":["pointStart"],"povwas":["povA","pointStart","point2"]})"),
+            std::string::npos);
+  EXPECT_NE(text->find(R"("tasks":[{"key":"t1","value":true},{"key":"t2","value":false})"),
+            std::string::npos);
+  EXPECT_NE(text->find(R"("ds":{"dtype":2,"startLocalPosition":)"), std::string::npos);
+
+  StateLevel::replays.clear();
+  ASSERT_TRUE(sw.startLevel(kScene));
+  sw.ticks(1);
+  EXPECT_EQ(StateLevel::firsts, 1) << "the opening runs once per play-through";
+  p = Global::Process.get();
+  EXPECT_EQ(p->Triggers, triggers);
+  ASSERT_EQ(p->Tasks.size(), 3u);
+  EXPECT_TRUE(p->Tasks[0].value);
+  EXPECT_FALSE(p->Tasks[1].value);
+  ASSERT_FALSE(StateLevel::replays.empty());
+  EXPECT_EQ(StateLevel::replays.front().speed, 0.f);
+  EXPECT_EQ(StateLevel::replays.front().triggers, triggers);
+
+  door = sw.at("Door");
+  dd = door->get<DragableSimple>();
+  EXPECT_EQ(dd->Angle, 90.f);
+  EXPECT_TRUE(dd->press);
+  EXPECT_TRUE(same(door->localRotation(), eulerToQuat({0, 90, 0})));
+  EXPECT_EQ(sw.at("Slider")->localPosition(), Vec3(1, 0, 0));
+  box = sw.at("Box");
+  EXPECT_FALSE(box->activeSelf());
+  EXPECT_FALSE(box->get<Collider>()->enabled());
+  EXPECT_EQ(box->localPosition(), Vec3(0.25f, -1.5f, 1e-7f)) << "floats read back exactly";
+  EXPECT_EQ(Utils::FindChild(Global::Recorder->lcopy.get(), "Box")->localPosition(), Vec3(0))
+      << "the hint copy was taken before the restore";
+  EXPECT_EQ(sw.at("Lamp"), nullptr) << "destroyed before the save, destroyed on load";
+  key = Utils::FindChild(Global::Inventory->node(), "Key");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->parent()->name, "slot2");
+  EXPECT_EQ(key->layer, 5) << "an item in a slot is on the UI layer";
+  EXPECT_EQ(key->localScale(), Vec3(0.5f));
+  EXPECT_EQ(sw.at("Key"), nullptr) << "an item in the inventory is no longer under the level";
+  gear = sw.at("Gear7");
+  ASSERT_NE(gear, nullptr) << "a numbered copy is made again from its template";
+  EXPECT_EQ(gear->localPosition(), Vec3(3, 2, 1));
+  EXPECT_NE(gear->get<DragableSimple>(), nullptr);
+  EXPECT_NE(gear->findChild("Tooth"), nullptr);
+  EXPECT_FALSE(Global::Points->findChild("point3")->activeSelf());
+
+  CameraController* cc = Global::CC.get();
+  EXPECT_EQ(cc->target.get(), Global::Points->findChild("point2"));
+  ASSERT_EQ(cc->history.size(), 2u);
+  EXPECT_EQ(cc->history[0]->name, "pointStart");
+  EXPECT_EQ(cc->history[1]->name, "point2") << "the restoring flight puts the target on top";
+  EXPECT_EQ(Global::Camera->node()->position(), Global::Points->findChild("point2")->position());
+  EXPECT_TRUE(same(Global::Camera->node()->rotation(), camrot));
+  std::vector<std::string> was;
+  for (POV* v : sw.w.findAll<POV>(true))
+    if (v->was) was.push_back(v->node()->name);
+  std::sort(was.begin(), was.end());
+  EXPECT_EQ(was, (std::vector<std::string>{"point2", "pointStart", "povA"}));
+
+  // An item taken back into the level leaves the UI layer.
+  Global::LevelSaver->Save(kScene);
+  auto data = eng::parseRecord<LevelSaver::AllData>(*eng::readFile(snapshotPath()));
+  for (auto& o : data.level)
+    if (o.name == "Key") o.parent = "Level";
+  Utils::SaveJSON(data, kScene);
+  ASSERT_TRUE(Global::LevelSaver->Load(kScene));
+  EXPECT_EQ(key->parent(), sw.level());
+  EXPECT_EQ(key->layer, 0);
+  clearSnapshots();
+}
+
+// A file that cannot be a snapshot of this level: the level starts fresh, the file is kept
+// aside under a new name, and one line says so.
+TEST(Snapshot, UnusableFilesAreKeptAsideAndTheLevelStartsFresh) {
+  const std::string valid = [] {
+    LevelSaver::AllData d;
+    d.version = 1;
+    d.level.push_back({});
+    d.level.back().name = "Level";
+    d.triggers = {"FirstLaunch", "opened"};
+    return eng::toJsonText(d);
+  }();
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"truncated", valid.substr(0, valid.size() / 2)},
+      {"another version", R"({"version":2,"level":[{"name":"Level"}],"triggers":["FirstLaunch"]})"},
+      {"not JSON", "\x01garbage"},
+      {"empty", ""},
+      {"wrong type", R"({"version":1,"level":[{"name":"Level","act":"yes"}]})"},
+      {"no level root", R"({"version":1,"level":[],"triggers":["FirstLaunch"]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearSnapshots();
+    TempDir unused;
+    eng::writeFileAtomic(snapshotPath(), c.text);
+    LogCapture log;
+    StateWorld sw;
+    ASSERT_TRUE(sw.startLevel(kScene)) << "the level starts";
+    EXPECT_EQ(StateLevel::firsts, 1) << "fresh: the opening runs";
+    EXPECT_EQ(Global::Process->Triggers, std::vector<std::string>{"FirstLaunch"});
+    EXPECT_NE(sw.at("Box"), nullptr);
+    EXPECT_FALSE(eng::isRegularFile(snapshotPath()));
+    auto kept = keptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(eng::readFile(eng::dataDir() + "/" + kept[0]), c.text) << "kept as it was";
+    int lines = 0;
+    for (auto& l : log.lines) lines += l.find("StateLevel' is not usable") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+  }
+  clearSnapshots();
+}
+
+// Names in a snapshot that would climb out of the resources load nothing; the rest of the
+// snapshot is restored.
+TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
+  clearSnapshots();
+  LevelSaver::AllData d;
+  d.version = 1;
+  for (const char* name : {"Level", "Box", "../../x", "../../x5", "/etc/passwd1", "Gear\\..\\y2",
+                           "ghost3"}) {
+    d.level.push_back({});
+    d.level.back().name = name;
+    d.level.back().parent = std::string(name) == "Level" ? "" : "Level";
+    d.level.back().act = true;
+    d.level.back().scale = Vec3(1);
+  }
+  d.level[1].pos = {5, 0, 0};
+  d.triggers = {"FirstLaunch"};
+  d.camtar = "nowhere";
+  d.camhis = {"../x", "pointStart"};
+  d.povwas = {"../y"};
+  Utils::SaveJSON(d, kScene);
+
+  StateWorld sw;
+  LogCapture log;
+  ASSERT_TRUE(sw.startLevel(kScene));
+  for (const std::string& path : sw.requested) {
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+    EXPECT_NE(path.rfind("Prefabs//", 0), 0u) << path;
+  }
+  EXPECT_EQ(sw.at("Box")->localPosition(), Vec3(5, 0, 0)) << "the usable entries are restored";
+  EXPECT_EQ(sw.at("Door"), nullptr) << "nodes the snapshot lacks are gone";
+  for (const char* name : {"../../x", "../../x5", "/etc/passwd1", "ghost3"})
+    EXPECT_EQ(sw.w.find(name), nullptr) << name;
+  EXPECT_TRUE(log.contains("cannot restore, skipped"));
+  EXPECT_EQ(StateLevel::firsts, 0) << "the restored triggers hold FirstLaunch";
+  clearSnapshots();
+}
