@@ -227,13 +227,13 @@ void MenuController::ButtonDoReset() {
 
 void MenuController::toggle(eng::Ref<Node>& text, bool music) {
   if (!text) return;
-  text->setActive(!text->activeSelf());
-  float v = text->activeSelf() ? 1.f : 0.f;
-  if (Global::Sound) {
-    (music ? Global::Sound->mvolume : Global::Sound->svolume) = v;
-    Global::Sound->UpdateVolume();
+  bool on = !text->activeSelf();
+  text->setActive(on);
+  if (Sound* s = Global::Sound.get()) {
+    music ? s->SetMusicOn(on) : s->SetSoundOn(on);
+    return;
   }
-  eng::prefs().setInt(music ? "music" : "sound", static_cast<int>(v));
+  eng::prefs().setInt(music ? "music" : "sound", on ? 1 : 0);  // no sound manager: still remembered
   eng::prefs().save();
 }
 
