@@ -35,7 +35,7 @@ using game::MenuController;
 
 namespace {
 
-const std::filesystem::path kContent = std::filesystem::path(PAPER_SOURCE_DIR) / "content";
+std::filesystem::path contentDir() { return std::filesystem::path(PAPER_SOURCE_DIR) / "content"; }
 
 // The Title scene with `previews` level pictures (levels 0 .. previews-1) in a resources folder
 // of its own and a data folder of its own. Level scenes are only recorded, never built.
@@ -54,7 +54,7 @@ struct MenuWorld {
     setDataDir(data.path);
     for (int i = 0; i < previews; ++i) addPreview(i);
     w.fixedDeltaTime = 0.05;
-    auto lib = std::make_shared<ContentLibrary>(kContent, "content");
+    auto lib = std::make_shared<ContentLibrary>(contentDir(), "content");
     app::installGameContent(w, lib);
     auto loader = w.sceneLoader;
     w.sceneLoader = [this, loader](World& wd, const std::string& n) {
@@ -417,7 +417,7 @@ TEST(Menu, ADamagedPreviewIsReportedAndKeepsTheLevelsAfterIt) {
 
 // Every translated text of the menu scene has an entry in both tables.
 TEST(Menu, EveryMenuTextHasBothTranslations) {
-  std::ifstream f(kContent / "Scenes" / "Title.jsonc");
+  std::ifstream f(contentDir() / "Scenes" / "Title.jsonc");
   std::stringstream ss;
   ss << f.rdbuf();
   Json scene = Json::parse(ss.str(), nullptr, true, true);
@@ -435,7 +435,7 @@ TEST(Menu, EveryMenuTextHasBothTranslations) {
   for (auto& r : scene["roots"]) walk(r);
   EXPECT_GE(keys.size(), 12u);
   for (const char* lang : {"en", "ru"}) {
-    std::ifstream t(kContent / "Text" / (std::string(lang) + ".txt"));
+    std::ifstream t(contentDir() / "Text" / (std::string(lang) + ".txt"));
     std::stringstream ts;
     ts << t.rdbuf();
     game::Locale table;
