@@ -684,7 +684,7 @@ TEST(Sandbox, ABrokenWalkthroughNamesTheFailingStep) {
   };
   const std::vector<Case> cases = {
       {R"({"turn": "Dial", "index": 2})", R"({"turn": "Dial", "index": 1})",
-       "autoplay: failed at step 12 (expectTask dial): task 'dial' is not complete"},
+       "autoplay: failed at step 15 (expectTask dial): task 'dial' is not complete"},
       {R"({"tap": "Key"},)", "",
        "autoplay: failed at step 3 (use Key on Lock): 'Key' is not in the inventory"},
       {R"({"slide": "Slider", "index": 2})", R"({"slide": "Slider", "index": 3})",

@@ -72,3 +72,15 @@ TEST(Level0, PlaysThroughItsWalkthroughByGestures) {
   auto first = std::find(run.log.begin(), run.log.end(), "trigger set: FirstLaunch");
   EXPECT_NE(first, run.log.end()) << "the opening ran";
 }
+
+TEST(LevelSandbox, EveryInteractionReachesTheScriptByGestures) {
+  prefs().deleteAll();
+  LevelRun run = playLevel("LevelSandbox");
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  std::vector<std::string> reached;
+  for (auto& l : run.log)
+    if (l.rfind("sandbox: interaction ", 0) == 0) reached.push_back(l.substr(21, l.find(" at ") - 21));
+  EXPECT_EQ(reached, (std::vector<std::string>{"Button Button", "Key Lock", "Slider Slider",
+                                               "Dial Dial"}));
+  EXPECT_EQ(prefs().getInt("LevelSandbox.shard1", 0), 1);
+}

@@ -5,6 +5,7 @@
 #include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "state/recorder.hpp"
 
 namespace app {
 
@@ -18,6 +19,16 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
     eng::logContentErrors(errors);
     eng::logInfo("autoplay: failed: no walkthrough for scene '" + scene + "'");
     return 1;
+  }
+  // Recording follows the walkthrough from the level's hand-over to its end; the recorder writes
+  // the solution into the authoring content folder.
+  eng::Ref<game::Recorder> recorder;
+  if (o.record) {
+    recorder = world.findFirst<game::Recorder>();
+    if (!recorder || !recorder->StartRecording()) {
+      eng::logError("autoplay: --record: scene '" + scene + "' has no recorder to record with");
+      return 1;
+    }
   }
   autoplay::Autoplayer* player = autoplay::Autoplayer::Start(world, walkthrough);
   eng::Ref<autoplay::Autoplayer> ref(player);
@@ -34,6 +45,11 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
     platform.present(world);
   }
   bool ended = ref && ref->result() == autoplay::Autoplayer::Result::LevelEnded;
+  if (recorder) {
+    if (!ended) recorder->StopRecording();
+    // The recorder writes its file on the frame after the level's end.
+    for (int i = 0; i < 10 && recorder && recorder->Recording(); ++i) world.tick(platform.frameSeconds());
+  }
   std::string error;
   if (!o.screenshot.empty() && !platform.screenshot(o.screenshot, error)) eng::logError(error);
   eng::logInfo(ref ? ref->finalLine() : "autoplay: failed: the autoplayer was destroyed");

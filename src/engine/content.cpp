@@ -426,7 +426,7 @@ ContentLibrary::CheckSummary ContentLibrary::checkAll(ContentErrors& errors) {
     std::vector<Node*> raw;
     for (auto& r : roots) raw.push_back(r.get());
     std::string file = shown(sceneFile(name));
-    for (auto& [checkName, check] : sceneChecks()) check(SceneCheck{name, file, raw, errors});
+    for (auto& [checkName, check] : sceneChecks()) check(SceneCheck{name, file, raw, errors, *this});
   }
   for (auto& name : prefabs()) {
     ++s.prefabs;

@@ -97,6 +97,7 @@ struct SceneCheck {
   const std::string& file;  // shown name of the scene file
   const std::vector<Node*>& roots;
   ContentErrors& errors;
+  ContentLibrary& library;  // for the templates and other files a scene relies on
 };
 void registerSceneCheck(std::string name, std::function<void(const SceneCheck&)> check);
 

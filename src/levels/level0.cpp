@@ -5,6 +5,7 @@
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/sound.hpp"
+#include "levels/level_needs.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -16,6 +17,27 @@ namespace {
 void play(const char* clip) {
   if (Global::Sound) Global::Sound->Play(clip, false, false, 1.f);
 }
+
+// Everything the rules below look up by name.
+const bool kNeeds = RegisterLevelNeeds(
+    "Level0", {.level = {{"Pnt"},
+                         {"veslo", NeedKind::Turnable, 2},
+                         {"Pleer1", NeedKind::Trigger},
+                         {"cbot", NeedKind::PointOfView},
+                         {"ocase1", NeedKind::Draggable},
+                         {"Dirs"},
+                         {"Byashik", NeedKind::Draggable, 2},
+                         {"ArrowQ"},
+                         {"Key1", NeedKind::Pickable},
+                         {"KeyHole1", NeedKind::Trigger},
+                         {"Spyglass", NeedKind::Pickable},
+                         {"Spy", NeedKind::Trigger},
+                         {"shard1", NeedKind::Shard}},
+               .points = {"pointIsland"},
+               .effects = {"Spark"},
+               .clips = {"boat", "arrowhint", "bottle", "kryshka"},
+               .cutscenes = {"csIntro", "csEnd"},
+               .sounds = {"metal", "unlock", "stinger1"}});
 }  // namespace
 
 class Level0 : public eng::ComponentT<Level0, Process> {

@@ -1,17 +1,35 @@
 // The autoplayer's fixture level: a button, a key for a lock, a slider and a dial, each a task;
 // the level ends once all four are done.
+#include "engine/log.hpp"
 #include "engine/types.hpp"
+#include "engine/world.hpp"
+#include "levels/level_needs.hpp"
 #include "runtime/process.hpp"
 
 namespace game {
 
+namespace {
+const bool kNeeds = RegisterLevelNeeds(
+    "LevelSandbox", {.level = {{"Button", NeedKind::Button},
+                               {"Key", NeedKind::Pickable},
+                               {"Lock", NeedKind::Trigger},
+                               {"Slider", NeedKind::Draggable, 3},
+                               {"Dial", NeedKind::Turnable, 3}}});
+}  // namespace
+
 class LevelSandbox : public eng::ComponentT<LevelSandbox, Process> {
  public:
-  void Init() override { TasksFromArray({"light", "lock", "slide", "dial"}); }
+  void Init() override {
+    TasksFromArray({"light", "lock", "slide", "dial"});
+    Povs = {"pointStart-pointTable", "pointTable-closeDial"};
+  }
   void First() override { startRoutine(finish()); }
 
   eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override {
     const std::string a = t1 ? t1->name : "", b = t2 ? t2->name : "";
+    // What reached the script, for the tests that play this level.
+    eng::logInfo("sandbox: interaction " + a + " " + b + " at frame " +
+                 std::to_string(world()->frame()));
     if (a == "Button" && b == "Button") {
       SetTrigger("LightOn");
       CompleteTask("light");

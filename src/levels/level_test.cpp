@@ -1,10 +1,15 @@
 // A small level for checking the runtime end to end: its start-up waits for a slide that Init
 // starts, then the level completes its one task and ends.
 #include "engine/types.hpp"
+#include "levels/level_needs.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
 
 namespace game {
+
+namespace {
+const bool kNeeds = RegisterLevelNeeds("LevelTest", {.level = {{"Box"}}});
+}  // namespace
 
 class LevelTest : public eng::ComponentT<LevelTest, Process> {
  public:

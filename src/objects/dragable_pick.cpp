@@ -52,7 +52,11 @@ void DragableSimple::PickObject() {
   }
   if (auto* c = n->get<eng::Collider>()) c->setEnabled(false);
   n->layer = eng::layerByName("UI");
+  // Slot units are the slot's own size (a slot is scaled to its width in pixels), so the item
+  // keeps its world size counted in slot units rather than in screen pixels.
+  eng::Vec3 size = n->lossyScale();
   n->setParent(slot, true);
+  n->setLocalScale(size);
   n->setLocalEulerAngles({45, 45, 90});
   n->setLocalPosition({0, 0, -25});
   auto* mf = n->get<eng::MeshFilter>();

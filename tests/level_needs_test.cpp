@@ -1,0 +1,185 @@
+// The content check of level scenes: the common roots and templates, each level script's
+// declared needs, and walkthrough targets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "engine/content.hpp"
+#include "engine/types.hpp"
+#include "levels/level_needs.hpp"
+#include "runtime/process.hpp"
+
+using namespace eng;
+using game::NeedKind;
+using testing::Contains;
+
+namespace {
+
+// A level script of the test's own, for needs the shipped levels do not have.
+class LevelNeedsFixture : public ComponentT<LevelNeedsFixture, game::Process> {};
+
+const bool kFixtureNeeds = game::RegisterLevelNeeds(
+    "LevelNeedsFixture", {.level = {{"Lever", NeedKind::Turnable, 3}, {"Door", NeedKind::Draggable}},
+                          .points = {"pointDoor"},
+                          .subs = {"Sub"},
+                          .cutscenes = {"csOpen"},
+                          .sounds = {"no_such_sound", "metal"}});
+
+std::filesystem::path resources() { return std::filesystem::path(PAPER_BINARY).parent_path() / "resources"; }
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string level0() { return readFile(resources() / "Scenes/Level0.jsonc"); }
+
+// Replaces the first `from` at or after the first `after`.
+std::string edit(std::string text, const std::string& from, const std::string& to,
+                 const std::string& after = "") {
+  size_t at = after.empty() ? 0 : text.find(after);
+  size_t p = at == std::string::npos ? at : text.find(from, at);
+  if (p == std::string::npos) ADD_FAILURE() << "no '" << from << "' after '" << after << "'";
+  else text.replace(p, from.size(), to);
+  return text;
+}
+
+std::vector<std::string> check(const std::map<std::string, std::string>& files) {
+  ContentLibrary lib(resources(), "content");
+  for (auto& [path, text] : files) lib.setFile(path, text);
+  ContentErrors errors;
+  lib.checkAll(errors);
+  return errors.lines();
+}
+
+}  // namespace
+
+PAPER_REGISTER(LevelNeedsFixture) { t.base("Process"); }
+
+TEST(LevelNeeds, ShippedContentPasses) {
+  ASSERT_TRUE(kFixtureNeeds);
+  EXPECT_EQ(check({}), std::vector<std::string>{});
+  // The source folder, without the built sound clips, passes too.
+  ContentLibrary src(std::filesystem::path(PAPER_SOURCE_DIR) / "content", "content");
+  ContentErrors errors;
+  src.checkAll(errors);
+  EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+}
+
+TEST(LevelNeeds, EachFaultOfLevel0IsNamed) {
+  const std::string file = "content/Scenes/Level0.jsonc: ";
+  const std::string who = "the level script Level0 needs ";
+  struct Case {
+    std::string what, scene, message;
+  } cases[] = {
+      {"missing node", edit(level0(), "\"name\": \"Spyglass\"", "\"name\": \"Telescope\""),
+       who + "a node 'Spyglass' under 'Level' (a pickable object)"},
+      {"wrong kind", edit(level0(), "\"isTrigger\"", "\"isPickable\"", "\"KeyHole1\""),
+       who + "the node 'KeyHole1' under 'Level' to be a trigger; it is a pickable object"},
+      {"too few snaps", edit(level0(), "\"snap\": 2", "\"snap\": 0", "\"veslo\""),
+       who + "the node 'veslo' under 'Level' to be a turnable object with at least 2 snap angles; it has 1 snap angle"},
+      {"not interactive", edit(level0(), "{ \"type\": \"DragableSimple\", \"dtype\": \"isDragable\", \"snap\": 1 }", "{ \"type\": \"Ground\" }", "\"ocase1\""),
+       who + "the node 'ocase1' under 'Level' to be a draggable object; it is not an interactive object"},
+      {"shard not pickable", edit(level0(), "\"isPickable\"", "\"isButton\"", "\"shard1\""),
+       who + "the node 'shard1' under 'Level' to be a shard; it is a button"},
+      {"missing clip", edit(level0(), ", \"kryshka\"]", "]"),
+       who + "an animation clip 'kryshka' on the animation player of 'Level'"},
+      {"missing point", edit(level0(), "\"pointIsland\"", "\"pointIsle\""),
+       who + "a point of view 'pointIsland' under 'Points' (did you mean 'pointIsle'?)"},
+      {"missing effect", edit(level0(), "\"name\": \"Spark\"", "\"name\": \"Flare\""),
+       who + "a node 'Spark' under 'Effects'"},
+      {"missing cutscene", edit(level0(), "\"csEnd\"", "\"csFinish\""),
+       who + "a cutscene 'csEnd' (an object with a Cutscene and a timeline player)"},
+      {"missing common root", edit(level0(), "\"name\": \"Effects\"", "\"name\": \"Fx\""),
+       "a level scene needs a root object 'Effects'"},
+      {"no animation player", edit(level0(), "{ \"type\": \"Animation\", \"clips\": [\"boat\", \"arrowhint\", \"bottle\", \"kryshka\"] }", ""),
+       "a level scene needs an animation player on its root object 'Level'"},
+      {"camera without saver", edit(level0(), "{ \"type\": \"LevelSaver\" }", "{ \"type\": \"Container\" }"),
+       "the main camera of a level scene needs a LevelSaver"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THAT(check({{"Scenes/Level0.jsonc", c.scene}}), Contains(file + c.message));
+  }
+  // A renamed node is one fault of the scene, besides the walkthrough steps that name it.
+  auto lines = check({{"Scenes/Level0.jsonc", cases[0].scene}});
+  int sceneFaults = 0;
+  for (auto& l : lines) sceneFaults += l.rfind(file, 0) == 0;
+  EXPECT_EQ(sceneFaults, 1) << testing::PrintToString(lines);
+}
+
+TEST(LevelNeeds, FixtureScriptSoundsCutscenesAndPoints) {
+  std::string scene = edit(readFile(resources() / "Scenes/LevelTest.jsonc"),
+                           "\"children\": [{ \"name\": \"Box\"",
+                           "\"children\": [{ \"name\": \"Door\", \"components\": [{ \"type\": \"DragableSimple\", \"dtype\": \"isDragable\" }] },"
+                           " { \"name\": \"Lever\", \"components\": [{ \"type\": \"DragableSimple\", \"dtype\": \"isRotable\", \"snap\": 4, \"minAngle\": 0, \"maxAngle\": 0 }] },"
+                           " { \"name\": \"csOpen\" }, { \"name\": \"Box\"");
+  scene = edit(scene, "\"children\": [{ \"name\": \"pointStart\"", "\"children\": [{ \"name\": \"pointDoor\" }, { \"name\": \"pointStart\"");
+  const std::string f = "content/Scenes/LevelNeedsFixture.jsonc: the level script LevelNeedsFixture needs ";
+  EXPECT_EQ(check({{"Scenes/LevelNeedsFixture.jsonc", scene}}),
+            (std::vector<std::string>{
+                // A full circle of 4 steps has 4 angles: enough.
+                f + "the node 'pointDoor' under 'Points' to be a point of view; it has no POV",
+                f + "a node 'Sub' under 'Subs'",
+                f + "the node 'csOpen' to be a cutscene; it has no Cutscene",
+                f + "a sound 'no_such_sound' (content/Audio/no_such_sound.wav)",
+            }));
+}
+
+TEST(LevelNeeds, NumberedScenesNeedAScriptAndOtherScenesAreLeftAlone) {
+  std::string levelTest = readFile(resources() / "Scenes/LevelTest.jsonc");
+  EXPECT_EQ(check({{"Scenes/Level11.jsonc", levelTest}, {"Scenes/Menu2.jsonc", "{\"roots\": []}"}}),
+            (std::vector<std::string>{
+                "content/Scenes/Level11.jsonc: the level scene needs its ambience, a sound 'level11' (content/Audio/level11.wav)",
+                "content/Scenes/Level11.jsonc: a level scene needs a level script named 'Level11'; none is registered"}));
+  EXPECT_EQ(check({{"Prefabs/Waiter.jsonc", "{\"name\": \"Waiter\"}"}}),
+            (std::vector<std::string>{
+                "content/Scenes/Level0.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
+                "content/Scenes/LevelSandbox.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
+                "content/Scenes/LevelTest.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'"}));
+}
+
+TEST(LevelNeeds, WalkthroughStepsNameObjectsOfTheirScene) {
+  std::string w =
+      "{\"steps\": [\n"
+      "  {\"tap\": \"pointBoat\"},\n"
+      "  {\"tap\": \"Oar\"},\n"
+      "  {\"use\": \"Key1\", \"on\": \"Lock\"},\n"
+      "  {\"button\": \"BackButton\"},\n"
+      "  {\"button\": \"Play\"},\n"
+      "  {\"expectTask\": \"no such task is a scene fault\"}\n"
+      "]}";
+  EXPECT_EQ(check({{"Walkthroughs/Level0.jsonc", w}}),
+            (std::vector<std::string>{
+                "content/Walkthroughs/Level0.jsonc:3: step 2 (tap Oar): the scene Level0 has no node 'Oar'",
+                "content/Walkthroughs/Level0.jsonc:4: step 3 (use Key1 on Lock): the scene Level0 has no node 'Lock'",
+                "content/Walkthroughs/Level0.jsonc:6: step 5 (button Play): the scene Level0 and its level UI have no node 'Play'",
+            }));
+}
+
+// Every name the Level 0 script looks up is in its declaration.
+TEST(LevelNeeds, Level0DeclaresEveryNameItsScriptUses) {
+  const game::LevelNeeds* needs = game::FindLevelNeeds("Level0");
+  ASSERT_NE(needs, nullptr);
+  auto declared = game::AllNeededNames(*needs);
+  std::set<std::string> all(declared.begin(), declared.end());
+  std::string source = readFile(std::filesystem::path(PAPER_SOURCE_DIR) / "src/levels/level0.cpp");
+  // Skip the declaration itself.
+  size_t rules = source.find("class Level0");
+  ASSERT_NE(rules, std::string::npos);
+  source = source.substr(rules);
+  std::regex call(R"re(\b(BN|Lock|Unlock|Dslock|Dsunlock_[drt]|findChild|Play|play|GetPos|GetAngle|GetAngleSnap)\("([^"]+)")re");
+  std::regex compared(R"re(->name == "([^"]+)")re");
+  std::set<std::string> used;
+  for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) used.insert((*it)[2]);
+  for (std::sregex_iterator it(source.begin(), source.end(), compared), end; it != end; ++it) used.insert((*it)[1]);
+  EXPECT_GE(used.size(), 20u);  // the scan still finds the script's names
+  for (auto& name : used) EXPECT_TRUE(all.count(name)) << "Level0 uses '" << name << "' but does not declare it";
+}
