@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/content_setup.hpp"
+#include "autoplay/autoplayer.hpp"
 #include "engine/back_key.hpp"
 #include "engine/camera.hpp"
 #include "engine/content.hpp"
@@ -46,6 +47,9 @@ struct MenuWorld {
   std::vector<std::string> opened;  // level scenes asked for
   int titleLoads = 0;
 
+  std::shared_ptr<ContentLibrary> lib;
+  bool buildLevels = false;  // load level scenes for real instead of only recording them
+
   explicit MenuWorld(int previews, bool freshPrefs = true) {
     if (freshPrefs) prefs().deleteAll();
     Global::curlevel = 0;
@@ -54,13 +58,13 @@ struct MenuWorld {
     setDataDir(data.path);
     for (int i = 0; i < previews; ++i) addPreview(i);
     w.fixedDeltaTime = 0.05;
-    auto lib = std::make_shared<ContentLibrary>(contentDir(), "content");
+    lib = std::make_shared<ContentLibrary>(contentDir(), "content");
     app::installGameContent(w, lib);
     auto loader = w.sceneLoader;
     w.sceneLoader = [this, loader](World& wd, const std::string& n) {
       if (n != "Title") {
         opened.push_back(n);
-        return true;
+        return buildLevels ? loader(wd, n) : true;
       }
       ++titleLoads;
       return loader(wd, n);
@@ -523,4 +527,50 @@ TEST(Menu, OpeningALevelDuringTheFadeInEndsOnBlack) {
   EXPECT_EQ(m.opened, std::vector<std::string>{"Level0"});
   EXPECT_TRUE(shown);
   EXPECT_GT(alpha, 0.9f);
+}
+
+// The whole loop: the first play opens Level 0, the level is played to its end by its
+// walkthrough, the menu comes back with the list open, the shard shown and the next level open;
+// a later play opens the list; the reset leaves only level 0 open and deletes the saved levels.
+TEST(Menu, TheWholeLoopFromTheTitleThroughLevelZeroAndBack) {
+  MenuWorld m(2);
+  m.buildLevels = true;
+  m.w.fixedDeltaTime = 1.0 / 60.0;
+  ASSERT_TRUE(m.start());
+  m.tap("ButtonPlay");
+  for (int i = 0; i < 400 && m.w.sceneName() != "Level0"; ++i) m.w.tick(0);
+  ASSERT_EQ(m.w.sceneName(), "Level0") << "the very first play goes straight into level 0";
+
+  ContentErrors errors;
+  auto wt = autoplay::loadWalkthrough(*m.lib, "Level0", errors);
+  ASSERT_TRUE(wt);
+  Ref<autoplay::Autoplayer> ap(autoplay::Autoplayer::Start(m.w, wt));
+  for (int i = 0; i < 60 * 600 && ap && ap->running(); ++i) m.w.tick(0);
+  ASSERT_TRUE(ap);
+  ASSERT_EQ(ap->result(), autoplay::Autoplayer::Result::LevelEnded) << ap->finalLine();
+  for (int i = 0; i < 300 && !(m.menu() && m.active("LevelMenu") && !m.menu()->infly); ++i)
+    m.w.tick(0);
+  ASSERT_EQ(m.w.sceneName(), "Title");
+  EXPECT_TRUE(m.active("LevelMenu")) << "a finished level opens the list by itself";
+  EXPECT_EQ(Global::curlevel, 1);
+  EXPECT_TRUE(m.cardOpen(1)) << "level 1 is open";
+  EXPECT_EQ(m.marks(0), std::vector<bool>{true}) << "level 0's one shard is shown found";
+
+  m.tap("ButtonBack");
+  m.run(1.2);
+  m.tap("ButtonPlay");
+  m.run(1.2);
+  EXPECT_TRUE(m.active("LevelMenu")) << "a later play opens the list";
+  EXPECT_EQ(m.w.sceneName(), "Title");
+
+  writeFileAtomic(m.data / "Level0.json", "{}");
+  m.tap("ButtonBack");
+  m.run(1.2);
+  m.tap("ButtonSettings");
+  m.tap("ButtonReset");
+  m.tap("ButtonDoReset");
+  m.run(0.2);
+  EXPECT_FALSE(prefs().hasKey("level"));
+  EXPECT_FALSE(std::filesystem::exists(m.data / "Level0.json"));
+  EXPECT_EQ(Global::curlevel, 0);
 }
