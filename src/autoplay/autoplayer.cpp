@@ -269,6 +269,20 @@ eng::Routine Autoplayer::tapNode(const std::string& name, Outcome& out) {
   co_await tap(w, aim.best().pixel);
 }
 
+// Aims at the node, then looks it and the camera up again: frames went by while aiming.
+eng::Routine Autoplayer::aimAgain(const std::string& target, eng::Node*& n, eng::Camera*& cam,
+                                  Aim& aim, Outcome& out) {
+  eng::World& w = *world();
+  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
+  if (!aim.found()) {
+    out.fail(aim.why);
+    co_return;
+  }
+  n = reads::sceneNode(w, target);
+  cam = reads::mainCamera(w);
+  if (!n || !cam) out.fail(!n ? "'" + target + "' went away" : "the camera went away");
+}
+
 eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& out) {
   eng::World& w = *world();
   eng::Node* n = reads::sceneNode(w, s.target);
@@ -296,18 +310,8 @@ eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& ou
     }
   }
   Aim aim;
-  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
-  if (!aim.found()) {
-    out.fail(aim.why);
-    co_return;
-  }
-  // Frames went by while aiming: look both up again.
-  n = reads::sceneNode(w, s.target);
-  cam = reads::mainCamera(w);
-  if (!n || !cam) {
-    out.fail(!n ? "'" + s.target + "' went away" : "the camera went away");
-    co_return;
-  }
+  co_await aimAgain(s.target, n, cam, aim, out);
+  if (out.failed) co_return;
   AimPoint grip = aim.farthestFrom(eng::Vec2(cam->worldToScreenPoint(t->pivot())));
   co_await turnTo(w, eng::Ref<eng::Camera>(cam), grip.pixel, grip.distance, *t, *goal, tolerance,
                   lastFrame, out);
@@ -344,18 +348,8 @@ eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& o
   float spacing = reads::slideSpacing(*n);
   float tolerance = std::max(1e-3f, s.index >= 0 ? spacing * 0.2f : spacing * 0.01f);
   Aim aim;
-  co_await aimPatiently(nodeAimer(w, *n, *cam), aim);
-  if (!aim.found()) {
-    out.fail(aim.why);
-    co_return;
-  }
-  // Frames went by while aiming: look both up again.
-  n = reads::sceneNode(w, s.target);
-  cam = reads::mainCamera(w);
-  if (!n || !cam) {
-    out.fail(!n ? "'" + s.target + "' went away" : "the camera went away");
-    co_return;
-  }
+  co_await aimAgain(s.target, n, cam, aim, out);
+  if (out.failed) co_return;
   AimPoint grip = aim.best();
   co_await slideTo(w, eng::Ref<eng::Camera>(cam), grip.pixel, grip.distance, *c, *goal, tolerance,
                    lastFrame, out);
