@@ -224,3 +224,16 @@ TEST(Pointer, TapBetweenFramesIsSeenOverTwoFrames) {
   w.tick(0.1);
   EXPECT_FALSE(w.pointer().up());
 }
+
+TEST(World, FindPathTellsSameNamedNodesApartByTheirParents) {
+  auto root = Node::create("UI");
+  Node* restart = root->createChild("ConfirmRestart");
+  Node* yes1 = restart->createChild("Window")->createChild("YesButton");
+  Node* exitMenu = root->createChild("ConfirmExitMenu");
+  Node* yes2 = exitMenu->createChild("Window")->createChild("YesButton");
+  EXPECT_EQ(root->findPath("YesButton"), yes1);
+  EXPECT_EQ(root->findPath("ConfirmExitMenu/YesButton"), yes2);
+  EXPECT_EQ(root->findPath("ConfirmRestart/Window/YesButton"), yes1);
+  EXPECT_EQ(root->findPath("ConfirmExitMenu/NoButton"), nullptr);
+  EXPECT_EQ(root->findPath("ConfirmExitMenu//YesButton"), nullptr);
+}

@@ -81,8 +81,10 @@ eng::Node* sceneNode(eng::World& w, const std::string& name) {
 
 eng::Node* uiNode(eng::World& w, const std::string& name) {
   if (Global::LevelUI)
-    if (eng::Node* n = Global::LevelUI->node()->findChild(name)) return n;
-  return w.find(name);
+    if (eng::Node* n = Global::LevelUI->node()->findPath(name)) return n;
+  for (eng::Node* r : w.roots())
+    if (eng::Node* n = r->findPath(name)) return n;
+  return nullptr;
 }
 
 float pressReach(const eng::Node& n) {

@@ -13,7 +13,7 @@ using eng::Node;
 
 bool holds(const std::vector<Node*>& roots, const std::string& name) {
   for (Node* r : roots)
-    if (r->findChild(name)) return true;
+    if (r->findPath(name)) return true;
   return false;
 }
 

@@ -115,6 +115,19 @@ Node* Node::findChild(const std::string& n) {
   return nullptr;
 }
 
+Node* Node::findPath(const std::string& path) {
+  Node* at = this;
+  size_t start = 0;
+  while (at) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    at = part.empty() ? nullptr : at->findChild(part);
+    if (slash == std::string::npos) return at;
+    start = slash + 1;
+  }
+  return nullptr;
+}
+
 Node* Node::findChildContaining(const std::string& part) {
   if (name.find(part) != std::string::npos) return this;
   for (auto& c : children_)

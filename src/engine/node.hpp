@@ -53,6 +53,9 @@ class Node : public Object {
   // Depth-first, pre-order, this node first, inactive nodes included.
   Node* findChild(const std::string& name);
   Node* findChildContaining(const std::string& part);
+  // "A/B/C": A found as findChild does, then B below A, then C below B; a name without "/" is
+  // findChild itself. Tells same-named nodes apart by a parent's name.
+  Node* findPath(const std::string& path);
   Node* findParentContaining(const std::string& part);
   template <class F>
   void visit(F&& f) {  // pre-order
