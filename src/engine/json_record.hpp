@@ -202,6 +202,11 @@ void read(const RecordJson& j, T& v, const std::string& path) {
 }
 
 }  // namespace json_detail
+}  // namespace eng
+
+#include "engine/json_record_text.hpp"
+
+namespace eng {
 
 template <class T>
 RecordJson toJson(const T& v) {
@@ -224,16 +229,25 @@ T fromJson(const RecordJson& j) {
 // Compact text: no indentation or line breaks.
 template <class T>
 std::string toJsonText(const T& v) {
-  return toJson(v).dump();
+  std::string text;
+  json_detail::TextWriter(text).value(v);
+  return text;
 }
 
 // Parses text (comments allowed) into a record. Throws RecordError, also for bad JSON text.
 template <class T>
 T parseRecord(const std::string& text) {
+  // Plain text is read straight into the record; the document handles everything else.
+  try {
+    T v{};
+    json_detail::TextReader(text.data(), text.data() + text.size()).root(v);
+    return v;
+  } catch (const json_detail::GiveUp&) {
+  }
   RecordJson j;
   try {
     j = RecordJson::parse(text, nullptr, true, true);
-  } catch (const RecordJson::parse_error& e) {
+  } catch (const RecordJson::exception& e) {  // also a number too large for a double
     throw RecordError("", std::string("not valid JSON: ") + e.what());
   }
   return fromJson<T>(j);
