@@ -4,8 +4,10 @@
 //   struct SS { std::string key; bool value = false;
 //     template <class V> void fields(V& v) { v("key", key); v("value", value); } };
 //
-// Fields may be records, std::vector of anything here, strings, bools, integers and enums
-// (as numbers), floats, doubles, Vec2/Vec3 ({"x","y","z"}) and Quat ({"x","y","z","w"}).
+// fields(V&) names the same keys, as string literals, on every call (the text reader numbers
+// them once per type). Fields may be records, std::vector of anything here, strings, bools,
+// integers and enums (as numbers), floats, doubles, Vec2/Vec3 ({"x","y","z"}) and Quat
+// ({"x","y","z","w"}).
 // Writing keeps the declared key order. Floats are written in their shortest text that reads
 // back to the same float, doubles likewise, so a save and load gives back identical values;
 // NaN and infinities are written as null and read back as NaN. Reading ignores unknown keys and
