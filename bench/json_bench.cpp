@@ -13,11 +13,11 @@ namespace {
 
 using namespace snapshot;
 
-AllData snapshot() {
+AllData snapshot(int nodes = 300) {
   AllData a;
   std::srand(7);
   auto r = [] { return static_cast<float>(std::rand()) / RAND_MAX * 20.f - 10.f; };
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < nodes; ++i) {
     Obj o;
     o.name = "node" + std::to_string(i);
     o.parent = i == 0 ? "" : "node" + std::to_string(i / 4);
@@ -79,3 +79,34 @@ void BM_SnapshotBuildOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotBuildOnly)->Unit(benchmark::kMicrosecond);
 }
+
+// The engine target: a record of about 5 MB written and read back, in bytes per second.
+namespace {
+const std::string& bigText() {
+  static const std::string text = eng::toJsonText(snapshot(9600));
+  return text;
+}
+
+void BM_RecordWrite5MB(benchmark::State& state) {
+  AllData a = snapshot(9600);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = eng::toJsonText(a);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_RecordWrite5MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RecordRead5MB(benchmark::State& state) {
+  const std::string& text = bigText();
+  for (auto _ : state) {
+    AllData a = eng::parseRecord<AllData>(text);
+    benchmark::DoNotOptimize(a);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_RecordRead5MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}  // namespace

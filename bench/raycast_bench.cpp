@@ -77,4 +77,64 @@ void BM_RaycastAll(benchmark::State& s) {
 }
 BENCHMARK(BM_RaycastAll)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The engine target: 10 000 first-hit casts against 1000 colliders, one iteration a frame. The
+// moving variant shifts a tenth of the colliders and ticks the world before each frame's casts.
+void castFrame(benchmark::State& s, bool moving) {
+  Field& f = field(1000);
+  std::vector<Ray> rays;
+  for (int i = 0; i < 10000; ++i) {
+    const Ray& r = f.rays[static_cast<size_t>(i) % f.rays.size()];
+    rays.push_back(Ray{r.origin + Vec3(0.f, 0.01f * static_cast<float>(i % 97), 0.f), r.direction});
+  }
+  std::vector<Node*> movers;
+  for (Node* r : f.w.roots())
+    if (movers.size() < 100) movers.push_back(r);
+  size_t hits = 0, frame = 0;
+  for (auto _ : s) {
+    if (moving) {
+      float dx = (frame++ % 2) ? 0.05f : -0.05f;
+      for (Node* n : movers) n->setLocalPosition(n->localPosition() + Vec3(dx, 0.f, 0.f));
+      f.w.tick(1.0 / 60.0);  // a new frame: the index also compares every collider's shape
+    }
+    for (const Ray& r : rays) {
+      RaycastHit h;
+      hits += physics::raycast(f.w, r, h);
+      benchmark::DoNotOptimize(h);
+    }
+  }
+  s.SetItemsProcessed(s.iterations() * static_cast<int64_t>(rays.size()));
+  s.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(s.iterations() * rays.size());
+}
+
+void BM_RaycastTarget(benchmark::State& s) { castFrame(s, false); }
+BENCHMARK(BM_RaycastTarget)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RaycastTargetMoving(benchmark::State& s) { castFrame(s, true); }
+BENCHMARK(BM_RaycastTargetMoving)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+// What keeping the tree costs a frame: 100 of 1000 colliders moved, a tick, then one cast, which
+// refits the moved boxes and compares every collider's shape. Against the same without moves.
+void upkeep(benchmark::State& s, bool moving) {
+  Field& f = field(1000);
+  std::vector<Node*> movers;
+  for (Node* r : f.w.roots())
+    if (movers.size() < 100) movers.push_back(r);
+  size_t frame = 0;
+  for (auto _ : s) {
+    if (moving) {
+      float dx = (frame++ % 2) ? 0.05f : -0.05f;
+      for (Node* n : movers) n->setLocalPosition(n->localPosition() + Vec3(dx, 0.f, 0.f));
+    }
+    f.w.tick(1.0 / 60.0);
+    RaycastHit h;
+    benchmark::DoNotOptimize(physics::raycast(f.w, f.rays[frame % f.rays.size()], h));
+  }
+}
+void BM_RaycastIndexUpkeep(benchmark::State& s) { upkeep(s, true); }
+BENCHMARK(BM_RaycastIndexUpkeep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_RaycastIndexStill(benchmark::State& s) { upkeep(s, false); }
+BENCHMARK(BM_RaycastIndexStill)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace

@@ -146,3 +146,75 @@ TEST(JsonRecord, ErrorsNameTheFieldPath) {
 TEST(JsonRecord, IntegralFloatsReadAsIntegers) {
   EXPECT_EQ(parseRecord<AllData>(R"({"version":2.0})").version, 2);
 }
+
+// The text reader and writer skip the document; on every input they must agree with it.
+TEST(JsonRecord, TextPathsAgreeWithTheDocument) {
+  // What parseRecord gives when it reads through the document alone.
+  auto viaDocument = [](const std::string& text) -> std::string {
+    RecordJson j;
+    try {
+      j = RecordJson::parse(text, nullptr, true, true);
+    } catch (const RecordJson::exception& e) {
+      return std::string("not valid JSON: ") + e.what();
+    }
+    try {
+      return toJsonText(fromJson<AllData>(j));
+    } catch (const RecordError& e) {
+      return e.what();
+    }
+  };
+  std::vector<std::string> texts = {
+      R"({"version":3,"level":[{"name":"A","pos":{"x":1,"y":-0,"z":2.5e-3}}]})",
+      R"( {"camrot":{"w":0.5,"x":-0.25},"version":2.0 } )",                // keys out of order
+      "{\"level\":[{\"name\":\"tab\\t\\\"q\\\" \\/ \\\\\",\"parent\":\"caf\xc3\xa9 \xe2\x82\xac\"}]}",
+      R"({"level":[{"name":"\u00e9\ud83d\ude00"}]})",                      // \u escapes
+      "{\"version\":1 /* note */, \"tasks\":[{\"key\":\"k\"}] // end\n}",
+      R"({"extra":{"a":[1,2,{"b":null}],"c":"x"},"version":4,"more":[true,false,-1e5]})",
+      R"({"version":1,"version":2})",                                      // repeated keys
+      R"({"level":[{"ds":{"Angle":1},"ds":{"snap":2}}]})",
+      R"({"camrot":{"x":1,"x":2,"y":3}})",
+      R"({"level":[{"pos":{"x":null}}],"version":18446744073709551616})",  // past 64 bits
+      R"({"version":-0,"level":[{"ds":{"dtype":-7}}]})",
+      R"({"level":[{"pos":{"x":1e999}}]})",                                // overflows a double
+      "{\"level\":[{\"name\":\"bad \xc3\x28\"}]}",                         // broken UTF-8
+      "{\"level\":[{\"name\":\"ctrl \x01\"}]}",
+      "\xef\xbb\xbf{\"version\":5}",                                       // byte order mark
+      std::string("{\"version\":1}\0", 14),
+      R"({"version":01})", R"({"version":1.})", R"({"version":1,})", R"({"version":1} x)",
+      R"({"triggers":["a",]})", R"({"version":tru})", R"({"version":)",
+      R"({"tasks":[{"value":1}]})", R"({"version":-1.5})", R"({"version":4294967296})",
+  };
+  for (const std::string& text : texts) {
+    std::string fast;
+    try {
+      fast = toJsonText(parseRecord<AllData>(text));
+    } catch (const RecordError& e) {
+      fast = e.what();
+    }
+    EXPECT_EQ(fast, viaDocument(text)) << text;
+  }
+}
+
+TEST(JsonRecord, TextWriterMatchesTheDocumentDump) {
+  AllData a;
+  const float fs[] = {0.f, -0.f, 1e-45f, 3.4028235e38f, 1e7f, 1e16f, 1e-5f, 123456.7f,
+                      std::numeric_limits<float>::quiet_NaN()};
+  for (float f : fs) {
+    Obj o;
+    o.name = "quote \" slash \\ tab \t nl \n bell \x07 caf\xc3\xa9 del \x7f";
+    o.pos = Vec3(f, -f, f * 3);
+    o.ds.dtype = -123456;
+    a.level.push_back(o);
+  }
+  a.version = std::numeric_limits<int>::min();
+  EXPECT_EQ(toJsonText(a), toJson(a).dump());
+  Step s;
+  s.tm = 1e300;
+  s.cp = {5e-324, -1e-7, 1e21};
+  s.kind = Kind::Drag;
+  EXPECT_EQ(toJsonText(s), toJson(s).dump());
+  // Text that is not UTF-8 is refused the same way.
+  Obj bad;
+  bad.name = "\xff";
+  EXPECT_THROW(toJsonText(bad), RecordJson::type_error);
+}

@@ -14,6 +14,14 @@ void Component::setEnabled(bool on) {
   enabledChanged();
 }
 
+void Component::watchPose(bool on) {
+  if (!node_) return;
+  if (on)
+    ++node_->poseWatchers_;
+  else if (node_->poseWatchers_ > 0)
+    --node_->poseWatchers_;
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && node_ && inWorld_ && node_->activeInHierarchy();
 }

@@ -42,6 +42,9 @@ class Component : public Object {
   friend class Node;
   friend class World;
   virtual void enabledChanged() {}
+  // Called on every change of the node's world pose, for components that asked for it.
+  virtual void poseChanged() {}
+  void watchPose(bool on);
   Node* node_ = nullptr;
   bool enabled_ = true;
   bool inWorld_ = false;

@@ -4,8 +4,10 @@
 //   struct SS { std::string key; bool value = false;
 //     template <class V> void fields(V& v) { v("key", key); v("value", value); } };
 //
-// Fields may be records, std::vector of anything here, strings, bools, integers and enums
-// (as numbers), floats, doubles, Vec2/Vec3 ({"x","y","z"}) and Quat ({"x","y","z","w"}).
+// fields(V&) names the same keys, as string literals, on every call (the text reader numbers
+// them once per type). Fields may be records, std::vector of anything here, strings, bools,
+// integers and enums (as numbers), floats, doubles, Vec2/Vec3 ({"x","y","z"}) and Quat
+// ({"x","y","z","w"}).
 // Writing keeps the declared key order. Floats are written in their shortest text that reads
 // back to the same float, doubles likewise, so a save and load gives back identical values;
 // NaN and infinities are written as null and read back as NaN. Reading ignores unknown keys and
@@ -202,6 +204,11 @@ void read(const RecordJson& j, T& v, const std::string& path) {
 }
 
 }  // namespace json_detail
+}  // namespace eng
+
+#include "engine/json_record_text.hpp"
+
+namespace eng {
 
 template <class T>
 RecordJson toJson(const T& v) {
@@ -224,16 +231,25 @@ T fromJson(const RecordJson& j) {
 // Compact text: no indentation or line breaks.
 template <class T>
 std::string toJsonText(const T& v) {
-  return toJson(v).dump();
+  std::string text;
+  json_detail::TextWriter(text).value(v);
+  return text;
 }
 
 // Parses text (comments allowed) into a record. Throws RecordError, also for bad JSON text.
 template <class T>
 T parseRecord(const std::string& text) {
+  // Plain text is read straight into the record; the document handles everything else.
+  try {
+    T v{};
+    json_detail::TextReader(text.data(), text.data() + text.size()).root(v);
+    return v;
+  } catch (const json_detail::GiveUp&) {
+  }
   RecordJson j;
   try {
     j = RecordJson::parse(text, nullptr, true, true);
-  } catch (const RecordJson::parse_error& e) {
+  } catch (const RecordJson::exception& e) {  // also a number too large for a double
     throw RecordError("", std::string("not valid JSON: ") + e.what());
   }
   return fromJson<T>(j);

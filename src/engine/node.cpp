@@ -174,6 +174,8 @@ void Node::setWorldRecursive(World* w) {
 void Node::markDirty() {
   dirty_ = true;
   poseVersion_ = ++g_poseCounter;
+  if (poseWatchers_ > 0)
+    for (auto& c : components_) c->poseChanged();
   for (auto& c : children_) c->markDirty();
 }
 

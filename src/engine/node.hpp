@@ -154,6 +154,7 @@ class Node : public Object {
 
  private:
   friend class World;
+  friend class Component;
   template <class T>
   bool findInChildren(bool inc, T*& found) {
     if (!inc && !activeInHierarchy_ && world_) return false;
@@ -190,6 +191,7 @@ class Node : public Object {
   mutable Quat worldRot_{1.f, 0.f, 0.f, 0.f};
   mutable bool dirty_ = true;
   mutable uint64_t poseVersion_ = 0;
+  int poseWatchers_ = 0;  // components told of pose changes (colliders)
 };
 
 }  // namespace eng

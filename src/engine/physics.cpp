@@ -82,64 +82,15 @@ bool nearestTriangle(const Mesh& m, const Vec3& o, const Vec3& d, float maxT, V&
   return any;
 }
 
-// A world ray with its reciprocal direction, for the per-collider bounds test.
-struct CastRay {
-  Ray ray;
-  Vec3 inv;
-  bool valid = false;
-  explicit CastRay(const Ray& r) : ray(r) {
-    float len = glm::length(r.direction);
-    if (!(len > 0.f) || !std::isfinite(len)) return;
-    ray.direction /= len;
-    for (int a = 0; a < 3; ++a) inv[a] = ray.direction[a] == 0.f ? 0.f : 1.f / ray.direction[a];
-    valid = true;
-  }
-  // Distance at which the ray enters the bounds; false when it misses them within reach.
-  bool enters(const Bounds& b, float maxDistance, float& tEnter) const {
-    float t0 = 0.f, t1 = maxDistance;
-    for (int a = 0; a < 3; ++a) {
-      if (inv[a] == 0.f) {
-        if (ray.origin[a] < b.min[a] || ray.origin[a] > b.max[a]) return false;
-        continue;
-      }
-      float n = (b.min[a] - ray.origin[a]) * inv[a], f = (b.max[a] - ray.origin[a]) * inv[a];
-      if (n > f) std::swap(n, f);
-      t0 = std::max(t0, n);
-      t1 = std::min(t1, f);
-      if (t0 > t1) return false;
-    }
-    tEnter = t0;
-    return true;
-  }
-};
-
-struct Candidate {
-  float enter;
-  const Collider* collider;
-};
+// Enabled, on an active node, and on a layer in the mask.
+bool castable(const Collider* c, uint32_t layerMask) {
+  const Node* n = c->node();
+  if (!c->enabled() || !n->activeInHierarchy()) return false;
+  auto layer = static_cast<uint32_t>(n->layer);
+  return layer < 32 && (layerMask & (1u << layer));
+}
 
 }  // namespace
-
-// Colliders the ray can hit whose world bounds it passes through within reach. Everything in
-// the index is in the world, so only the enabled and active flags and the layer are checked.
-struct ColliderScan {
-  static void run(const World& w, const CastRay& r, float maxDistance, uint32_t layerMask,
-                  std::vector<Candidate>& out) {
-    out.clear();
-    auto* idx = w.service<ColliderIndex>();
-    if (!idx || !r.valid) return;
-    for (Collider* c : idx->colliders) {
-      const Node* n = c->node_;
-      if (!c->enabled_ || !n->activeInHierarchy()) continue;
-      auto layer = static_cast<uint32_t>(n->layer);
-      if (layer >= 32 || !(layerMask & (1u << layer))) continue;
-      float t;
-      if (r.enters(c->cachedWorldBounds(), maxDistance, t)) out.push_back({t, c});
-    }
-  }
-};
-
-
 
 Node* RaycastHit::node() const { return collider ? collider->node() : nullptr; }
 
@@ -148,6 +99,9 @@ Node* RaycastHit::node() const { return collider ? collider->node() : nullptr; }
 void ColliderIndex::add(Collider* c) {
   c->indexSlot_ = colliders.size();
   colliders.push_back(c);
+  c->treeItem_ = ~0u;
+  c->boundsStale_ = false;
+  rebuild_ = true;
 }
 
 void ColliderIndex::remove(Collider* c) {
@@ -156,12 +110,85 @@ void ColliderIndex::remove(Collider* c) {
   colliders[i] = colliders.back();
   colliders[i]->indexSlot_ = i;
   colliders.pop_back();
+  if (c->boundsStale_) std::erase(stale_, c);
+  c->boundsStale_ = false;
+  // The tree keeps an empty place until enough of them make a rebuild worth it.
+  if (c->treeItem_ < items_.size() && items_[c->treeItem_] == c) {
+    items_[c->treeItem_] = nullptr;
+    if (++removed_ * 4 > items_.size()) rebuild_ = true;
+  }
+  c->treeItem_ = ~0u;
 }
 
-void Collider::attached() { world()->ensureService<ColliderIndex>().add(this); }
+void ColliderIndex::boundsChanged(Collider* c) {
+  if (rebuild_ || c->boundsStale_) return;
+  c->boundsStale_ = true;
+  stale_.push_back(c);
+}
+
+void ColliderIndex::prepare() {
+  // Shape fields change without telling anyone: compare them once a frame.
+  if (world_->frame() != shapesFrame_) {
+    shapesFrame_ = world_->frame();
+    if (!rebuild_)
+      for (Collider* c : colliders)
+        if (!c->boundsStale_ && c->shapeMoved()) boundsChanged(c);
+  }
+  if (rebuild_) {
+    rebuild();
+    return;
+  }
+  if (stale_.empty()) return;
+  for (Collider* c : stale_) {
+    c->boundsStale_ = false;
+    tree_.update(c->treeItem_, c->cachedWorldBounds());
+    c->treeLocal_ = c->boundsLocal_;
+  }
+  stale_.clear();
+  tree_.refit();
+  if (tree_.needsRebuild()) rebuild();
+}
+
+void ColliderIndex::rebuild() {
+  items_ = colliders;
+  std::vector<Bounds> boxes;
+  boxes.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    Collider* c = items_[i];
+    c->treeItem_ = static_cast<uint32_t>(i);
+    c->boundsStale_ = false;
+    boxes.push_back(c->cachedWorldBounds());
+    c->treeLocal_ = c->boundsLocal_;
+  }
+  tree_.build(boxes);
+  stale_.clear();
+  removed_ = 0;
+  rebuild_ = false;
+}
+
+void Collider::attached() {
+  index_ = &world()->ensureService<ColliderIndex>();
+  index_->add(this);
+  watchPose(true);
+}
 
 void Collider::detached() {
-  if (auto* idx = world() ? world()->service<ColliderIndex>() : nullptr) idx->remove(this);
+  if (index_) index_->remove(this);
+  index_ = nullptr;
+  watchPose(false);
+}
+
+void Collider::poseChanged() {
+  if (index_) index_->boundsChanged(this);
+}
+
+void Collider::shapeChanged() {
+  if (index_) index_->boundsChanged(this);
+}
+
+bool Collider::shapeMoved() const {
+  Bounds local = localBounds();
+  return local.min != treeLocal_.min || local.max != treeLocal_.max;
 }
 
 // --- shapes ---
@@ -296,36 +323,37 @@ namespace physics {
 
 bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
              uint32_t layerMask) {
-  CastRay r(ray);
-  thread_local std::vector<Candidate> cands;
-  ColliderScan::run(w, r, maxDistance, layerMask, cands);
-  // Nearest bounds first: once a hit is nearer than the next entry, the rest cannot beat it.
-  std::sort(cands.begin(), cands.end(),
-            [](const Candidate& a, const Candidate& b) { return a.enter < b.enter; });
+  auto* idx = w.service<ColliderIndex>();
+  BvhRay r(ray.origin, ray.direction);
+  if (!idx || !r.valid) return false;
+  Ray unit{r.origin, r.dir};
+  // Nearer boxes come first and each hit shortens the reach, which prunes the boxes behind it.
   float best = maxDistance;
   bool any = false;
-  for (const Candidate& c : cands) {
-    if (any && c.enter > best) break;
+  idx->cast(r, best, [&](Collider* c, float, float& reach) {
+    if (!castable(c, layerMask)) return;
     RaycastHit h;
-    if (c.collider->raycast(r.ray, best, h) && (!any || h.distance < best)) {
+    if (c->raycast(unit, reach, h) && (!any || h.distance < reach)) {
       hit = h;
-      best = h.distance;
+      reach = h.distance;
       any = true;
     }
-  }
+  });
   return any;
 }
 
 std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance,
                                    uint32_t layerMask) {
-  CastRay r(ray);
-  thread_local std::vector<Candidate> cands;
-  ColliderScan::run(w, r, maxDistance, layerMask, cands);
   std::vector<RaycastHit> hits;
-  for (const Candidate& c : cands) {
+  auto* idx = w.service<ColliderIndex>();
+  BvhRay r(ray.origin, ray.direction);
+  if (!idx || !r.valid) return hits;
+  Ray unit{r.origin, r.dir};
+  float reach = maxDistance;
+  idx->cast(r, reach, [&](Collider* c, float, float& rch) {
     RaycastHit h;
-    if (c.collider->raycast(r.ray, maxDistance, h)) hits.push_back(h);
-  }
+    if (castable(c, layerMask) && c->raycast(unit, rch, h)) hits.push_back(h);
+  });
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;
