@@ -6,12 +6,13 @@
 
 #include "engine/files.hpp"
 #include "engine/json_record.hpp"
-#include "snapshot_records.hpp"
+#include "state/level_saver.hpp"
 #include "util/utils.hpp"
 
 namespace {
 
-using namespace snapshot;
+using AllData = game::LevelSaver::AllData;
+using Obj = game::LevelSaver::Obj;
 
 AllData snapshot(int nodes = 300) {
   AllData a;

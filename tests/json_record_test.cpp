@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "../bench/snapshot_records.hpp"
+#include "record_fixture.hpp"
 #include "engine/json_record.hpp"
 #include "util/utils.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Records shaped like a level snapshot, shared by the JSON benchmark and tests.
+// Records shaped like a level snapshot, for the tests of the record mechanism itself.
 #include <string>
 #include <vector>
 
