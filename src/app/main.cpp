@@ -1,5 +1,6 @@
 // Entry point: reads the command line and runs the game.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,11 @@ int main(int argc, char** argv) {
     std::printf("Paper Shards %s\n", PAPER_VERSION);
     return 0;
   }
-  return app::run(*opts);
+  try {
+    return app::run(*opts);
+  } catch (const std::exception& e) {
+    // A fault nothing below could handle: say what it was rather than abort without a word.
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
 }
