@@ -19,8 +19,9 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Window when there is a display, a headless demo otherwise.
-play: deps build
+# Window when there is a display, a headless demo otherwise. Builds only the game itself.
+play: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target papershards
 	@./tools/play.sh $(BUILD)/papershards
 
 $(TESTBUILD)/CMakeCache.txt:
