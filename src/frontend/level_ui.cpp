@@ -227,12 +227,11 @@ void LevelUI::ButtonConfirmExitMenuHide() {
 void LevelUI::toggle(eng::Ref<eng::Node>& mark, bool music) {
   bool on = mark ? !mark->activeSelf() : false;
   if (mark) mark->setActive(on);
-  const float volume = on ? 1.f : 0.f;
   if (Sound* s = Global::Sound.get()) {
-    (music ? s->mvolume : s->svolume) = volume;
-    s->UpdateVolume();
+    music ? s->SetMusicOn(on) : s->SetSoundOn(on);
+    return;
   }
-  eng::prefs().setInt(music ? "music" : "sound", static_cast<int>(volume));
+  eng::prefs().setInt(music ? "music" : "sound", on ? 1 : 0);
   eng::prefs().save();
 }
 
