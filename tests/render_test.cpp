@@ -33,18 +33,11 @@ constexpr int kW = 320, kH = 240;
 using pixels::Rgb;
 bool near(Rgb a, Rgb b, int tol = 3) { return pixels::within(a, b, tol); }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public pixels::OffscreenTest<kW, kH> {
  protected:
   void SetUp() override {
-    std::string error;
-    sdl::WindowConfig c;
-    c.offscreen = true;
-    c.width = kW;
-    c.height = kH;
-    window_ = sdl::GlWindow::open(c, error);
-    if (!window_) GTEST_SKIP() << "no OpenGL context: " << error;
-    ASSERT_TRUE(renderer_.init(error)) << error;
-    world_.screenSize = window_->drawableSize();
+    OffscreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto& rs = world_.ensureService<RenderSettings>();
     rs.clearColor = Color(0.5f, 0.5f, 0.5f, 1.f);
   }
@@ -75,23 +68,8 @@ class RenderTest : public ::testing::Test {
     n->add<Light>();  // shines along +z, onto faces that look at a camera behind them
     world_.adopt(std::move(n));
   }
-  void render() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_.render(world_);
-    glFinish();
-    pixels_ = gl::readPixels(0, 0, kW, kH);
-  }
-  // Origin bottom-left, as the renderer's pixels.
-  Rgb at(int x, int y) const {
-    const unsigned char* p = &pixels_[(static_cast<size_t>(y) * kW + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
   Rgb centre() const { return at(kW / 2, kH / 2); }
 
-  std::unique_ptr<sdl::GlWindow> window_;
-  gl::Renderer renderer_;
-  World world_;
-  std::vector<unsigned char> pixels_;
 };
 
 const Rgb kGrey{128, 128, 128};

@@ -40,18 +40,11 @@ using pixels::Rgb;
 bool near(Rgb a, Rgb b, int tol = 4) { return pixels::within(a, b, tol); }
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0};
 
-class UIRenderTest : public ::testing::Test {
+class UIRenderTest : public pixels::OffscreenTest<kW, kH> {
  protected:
   void SetUp() override {
-    std::string error;
-    sdl::WindowConfig c;
-    c.offscreen = true;
-    c.width = kW;
-    c.height = kH;
-    window_ = sdl::GlWindow::open(c, error);
-    if (!window_) GTEST_SKIP() << "no OpenGL context: " << error;
-    ASSERT_TRUE(renderer_.init(error)) << error;
-    world_.screenSize = window_->drawableSize();
+    OffscreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(world_.screenSize, Vec2(kW, kH));
     world_.ensureService<RenderSettings>().clearColor = Color(0, 0, 0, 1);
   }
@@ -112,16 +105,6 @@ class UIRenderTest : public ::testing::Test {
     return world_.adopt(std::move(n));
   }
 
-  void render() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_.render(world_);
-    glFinish();
-    pixels_ = gl::readPixels(0, 0, kW, kH);
-  }
-  Rgb at(int x, int y) const {
-    const unsigned char* p = &pixels_[(static_cast<size_t>(y) * kW + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
   // Pixels in [x0, x1) x [y0, y1) darker than `below` in every channel.
   int darkPixels(int x0, int y0, int x1, int y1, int below = 100) const {
     int n = 0;
@@ -133,10 +116,6 @@ class UIRenderTest : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<sdl::GlWindow> window_;
-  gl::Renderer renderer_;
-  World world_;
-  std::vector<unsigned char> pixels_;
 };
 
 TEST_F(UIRenderTest, ImageFillsItsRectInItsColourAndNothingElse) {

@@ -270,6 +270,17 @@ eng::Routine Autoplayer::tapNode(const std::string& name, Outcome& out) {
 }
 
 // Aims at the node, then looks it and the camera up again: frames went by while aiming.
+// The step's scene object and the main camera; false (and the step failed) without either.
+bool Autoplayer::targetAndCamera(const std::string& target, eng::Node*& n, eng::Camera*& cam,
+                                 Outcome& out) {
+  eng::World& w = *world();
+  n = reads::sceneNode(w, target);
+  cam = reads::mainCamera(w);
+  if (!n || !cam)
+    out.fail(!n ? noSuchNode(w, target, "scene object") : "the level has no main camera");
+  return n && cam;
+}
+
 eng::Routine Autoplayer::aimAgain(const std::string& target, eng::Node*& n, eng::Camera*& cam,
                                   Aim& aim, Outcome& out) {
   eng::World& w = *world();
@@ -285,12 +296,9 @@ eng::Routine Autoplayer::aimAgain(const std::string& target, eng::Node*& n, eng:
 
 eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& out) {
   eng::World& w = *world();
-  eng::Node* n = reads::sceneNode(w, s.target);
-  eng::Camera* cam = reads::mainCamera(w);
-  if (!n || !cam) {
-    out.fail(!n ? noSuchNode(w, s.target, "scene object") : "the level has no main camera");
-    co_return;
-  }
+  eng::Node* n = nullptr;
+  eng::Camera* cam = nullptr;
+  if (!targetAndCamera(s.target, n, cam, out)) co_return;
   std::string why;
   std::optional<TurnControl> t = reads::turnable(*n, why);
   std::optional<float> goal = t ? (s.index >= 0 ? reads::snapAngle(*n, s.index, why) : s.angle)
@@ -332,12 +340,9 @@ eng::Routine Autoplayer::turnStep(const Step& s, uint64_t lastFrame, Outcome& ou
 
 eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& out) {
   eng::World& w = *world();
-  eng::Node* n = reads::sceneNode(w, s.target);
-  eng::Camera* cam = reads::mainCamera(w);
-  if (!n || !cam) {
-    out.fail(!n ? noSuchNode(w, s.target, "scene object") : "the level has no main camera");
-    co_return;
-  }
+  eng::Node* n = nullptr;
+  eng::Camera* cam = nullptr;
+  if (!targetAndCamera(s.target, n, cam, out)) co_return;
   std::string why;
   std::optional<SlideControl> c = reads::slidable(*n, why);
   std::optional<eng::Vec3> goal = c ? reads::slideGoal(*n, s.index, s.fraction, why) : std::nullopt;

@@ -49,6 +49,7 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   eng::Routine waitIdle(uint64_t lastFrame, Outcome& out, const Step* expectation = nullptr);
   eng::Routine tapNode(const std::string& name, Outcome& out);
   eng::Routine turnStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  bool targetAndCamera(const std::string& target, eng::Node*& n, eng::Camera*& cam, Outcome& out);
   eng::Routine aimAgain(const std::string& target, eng::Node*& n, eng::Camera*& cam, Aim& aim,
                         Outcome& out);
   eng::Routine slideStep(const Step& s, uint64_t lastFrame, Outcome& out);
