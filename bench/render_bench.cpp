@@ -48,6 +48,8 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["drawn"] = r.stats().drawn;
     state.counters["culled"] = r.stats().culled;
     state.counters["batches"] = r.stats().batches;
+    state.counters["lods"] = r.stats().lods;
+    state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
       int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);
       auto px = eng::gl::readPixels(0, 0, W, H);

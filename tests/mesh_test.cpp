@@ -89,6 +89,67 @@ TEST(Mesh, ChangedBumpsVersionAndBounds) {
   expectNear(m->bounds.max, {2, 2, 2});
 }
 
+// How far a point lies inside the true round surface (sphere about the origin, or the side of
+// an upright cylinder), for the stand-ins' stated errors.
+float insideSphere(Vec3 p, float r) { return r - glm::length(p); }
+float insideCylinder(Vec3 p, float r) { return r - glm::length(Vec2(p.x, p.z)); }
+
+TEST(Mesh, RoundPrimitivesCarryCoarserStandInsWithinTheirStatedError) {
+  struct Case {
+    std::shared_ptr<Mesh> mesh;
+    float radius;
+    std::function<float(Vec3, float)> inside;
+  };
+  Case cases[] = {{Mesh::sphere(0.5f, 12, 24), 0.5f, insideSphere},
+                  {Mesh::cylinder(0.5f, 2.f, 24), 0.5f, insideCylinder},
+                  {Mesh::cone(1.f, 2.f, 16), 1.f, nullptr}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.mesh->name);
+    ASSERT_GE(c.mesh->lods.size(), 2u);
+    size_t tris = c.mesh->triangles.size();
+    float error = 0.f;
+    for (const Mesh::Lod& l : c.mesh->lods) {
+      EXPECT_LT(l.mesh->triangles.size(), tris);
+      EXPECT_GT(l.error, error);
+      tris = l.mesh->triangles.size();
+      error = l.error;
+      expectOutward(*l.mesh, Vec3(0.f));
+      EXPECT_TRUE(l.mesh->lods.empty());
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(l.mesh->bounds.max[k], c.mesh->bounds.max[k] + 1e-4f);
+        EXPECT_GE(l.mesh->bounds.min[k], c.mesh->bounds.min[k] - 1e-4f);
+      }
+      if (!c.inside) continue;
+      // The curved faces' centres, where a polygon strays furthest in.
+      for (size_t t = 0; t < l.mesh->triangles.size(); t += 3) {
+        const auto& v = l.mesh->vertices;
+        const auto& i = l.mesh->triangles;
+        Vec3 a = v[i[t]], b = v[i[t + 1]], d = v[i[t + 2]];
+        if (a.y == b.y && b.y == d.y) continue;  // a cap
+        EXPECT_LE(c.inside((a + b + d) / 3.f, c.radius), l.error + 1e-5f) << "triangle " << t / 3;
+      }
+    }
+  }
+  EXPECT_TRUE(Mesh::box()->lods.empty());
+  EXPECT_TRUE(Mesh::sphere(0.5f, 3, 6)->lods.empty());  // as coarse as they come
+}
+
+TEST(Mesh, EditingDropsTheStandInsAndPaintingPaintsThemToo) {
+  auto sphere = Mesh::sphere();
+  auto shared = sphere->lods.front().mesh;
+  Mesh copy = *sphere;  // shares the stand-ins
+  copy.paint(Color(1, 0, 0, 1));
+  ASSERT_EQ(copy.lods.size(), sphere->lods.size());
+  for (const Mesh::Lod& l : copy.lods) {
+    ASSERT_EQ(l.mesh->colors.size(), l.mesh->vertices.size());
+    EXPECT_EQ(l.mesh->colors.front(), Color(1, 0, 0, 1));
+  }
+  EXPECT_TRUE(shared->colors.empty()) << "painted a stand-in another mesh shares";
+  copy.vertices.front() *= 2.f;
+  copy.changed();
+  EXPECT_TRUE(copy.lods.empty());
+}
+
 TEST(MeshCodec, ReadsPrimitivesListsAndColour) {
   auto read = [](const char* s) {
     std::shared_ptr<Mesh> m;
@@ -104,6 +165,8 @@ TEST(MeshCodec, ReadsPrimitivesListsAndColour) {
   auto painted = read(R"({"cone":{"radius":1},"color":[1,0,0,1]})");
   ASSERT_EQ(painted->colors.size(), painted->vertices.size());
   EXPECT_EQ(painted->colors.back(), Color(1, 0, 0, 1));
+  ASSERT_FALSE(painted->lods.empty());
+  EXPECT_EQ(painted->lods.back().mesh->colors.back(), Color(1, 0, 0, 1));
 
   auto lists = read(R"({"vertices":[[0,0,0],[0,1,0],[1,0,0]],"triangles":[0,1,2],
                         "colors":[[1,0,0,1],[0,1,0,1],[0,0,1,1]]})");

@@ -192,6 +192,38 @@ TEST_F(RenderTest, HiddenRenderersAreNotDrawn) {
   }
 }
 
+TEST_F(RenderTest, AmbientDirectionalAndPointLightsAddUp) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.ambient = Color(0.2f, 0.2f, 0.2f, 1.f);
+  camera(Vec3(0, 0, -5));
+  box(Vec3(0), Color(1, 1, 1, 1));
+  MeshRenderer* unlit = box(Vec3(2.5f, 0, 0), Color(0, 1, 0, 1), true);
+  auto light = [&](Light::Kind kind, Color c, Vec3 pos) {
+    auto n = Node::create("Light");
+    n->setLocalPosition(pos);
+    auto* l = n->add<Light>();
+    l->kind = kind;
+    l->color = c;
+    l->range = 4.f;
+    return world_.adopt(std::move(n));
+  };
+  auto litColour = [&] { return centre(); };
+  auto unlitColour = [&] {
+    Vec3 p = world_.find("Camera")->get<Camera>()->worldToScreenPoint(unlit->node()->position());
+    return at(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  render();
+  EXPECT_TRUE(near(litColour(), {51, 51, 51})) << "ambient alone " << litColour();
+  light(Light::Kind::Directional, Color(0.5f, 0, 0, 1), Vec3(0));  // along +z, onto the face
+  render();
+  EXPECT_TRUE(near(litColour(), {179, 51, 51})) << "with the sun " << litColour();
+  // A point light 1 unit in front of the face: (1 - 1/4)^2 of its colour, head on.
+  light(Light::Kind::Point, Color(0, 0, 1, 1), Vec3(0, 0, -1.5f));
+  render();
+  EXPECT_TRUE(near(litColour(), {179, 51, 51 + 143}, 4)) << "with the lamp " << litColour();
+  EXPECT_TRUE(near(unlitColour(), {0, 255, 0})) << "lights reached an unlit material";
+}
+
 TEST_F(RenderTest, TransparentDrawsOverOpaqueBlended) {
   camera(Vec3(0, 0, -5));
   box(Vec3(0, 0, 2), Color(1, 0, 0, 1), true);
@@ -202,6 +234,26 @@ TEST_F(RenderTest, TransparentDrawsOverOpaqueBlended) {
   Rgb c = centre();
   EXPECT_NEAR(c.r, 128, 4) << c;
   EXPECT_NEAR(c.b, 128, 4) << c;
+}
+
+TEST_F(RenderTest, SmallRoundMeshesAreDrawnWithTheirCoarserStandIns) {
+  camera(Vec3(0, 0, -5));
+  auto sphere = [&](Vec3 pos) {
+    MeshRenderer* r = box(pos, Color(1, 0.5f, 0, 1), true);
+    r->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.5f, 12, 24);
+    return r;
+  };
+  sphere(Vec3(0, 0, -2.5f));
+  render();
+  EXPECT_EQ(renderer_.stats().lods, 0) << "a sphere filling half the view";
+  Rgb nearColour = centre();
+  world_.find("Box")->setLocalPosition(Vec3(0, 0, 60));
+  render();
+  EXPECT_EQ(renderer_.stats().lods, 1) << "a sphere a few pixels across";
+  EXPECT_TRUE(near(centre(), nearColour)) << centre();
+  renderer_.lodPixelError = 0.f;
+  render();
+  EXPECT_EQ(renderer_.stats().lods, 0);
 }
 
 TEST_F(RenderTest, EditedMeshIsUploadedAgain) {

@@ -65,7 +65,20 @@ void Mesh::recalculateNormals() {
 void Mesh::changed() {
   recalculateBounds();
   if (normals.size() != vertices.size()) recalculateNormals();
+  lods.clear();
   ++version;
+}
+
+void Mesh::paint(Color c) {
+  std::vector<Lod> keep = std::move(lods);
+  colors.assign(vertices.size(), c);
+  changed();
+  for (Lod& l : keep) {
+    auto copy = std::make_shared<Mesh>(*l.mesh);
+    copy->paint(c);
+    l.mesh = std::move(copy);
+  }
+  lods = std::move(keep);
 }
 
 std::shared_ptr<Mesh> Mesh::fromLists(std::vector<Vec3> verts, std::vector<uint32_t> tris,

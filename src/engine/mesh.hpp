@@ -35,11 +35,23 @@ struct Mesh {
   Bounds bounds;
   uint64_t version = 0;  // bumped by changed(); renderers re-upload on change
 
+  // Coarser stand-ins the renderer draws instead when the mesh is small on screen, finest
+  // first. `error` is the furthest the stand-in's surface strays from the true shape, in mesh
+  // units. The round primitives make their own; changed() drops them, since an edited mesh no
+  // longer matches them.
+  struct Lod {
+    std::shared_ptr<Mesh> mesh;
+    float error = 0.f;
+  };
+  std::vector<Lod> lods;
+
   void recalculateBounds();
   void recalculateNormals();  // flat by shared vertex, area weighted
   // Call after editing vertices, colours or triangles: recomputes the bounds, and the normals
   // when their count no longer matches the vertices (clear them to force it).
   void changed();
+  // Every vertex this colour, stand-ins included (they are copied first: they may be shared).
+  void paint(Color c);
 
   // Unit primitives centred on the origin unless stated.
   static std::shared_ptr<Mesh> box(Vec3 size = Vec3(1.f));

@@ -155,8 +155,7 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   }
   if (j.contains("color")) {
     Color c = under("color", [&] { return readColor(j["color"]); });
-    m->colors.assign(m->vertices.size(), c);
-    m->changed();
+    m->paint(c);
   }
   return m;
 }

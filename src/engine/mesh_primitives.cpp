@@ -59,6 +59,84 @@ void disc(Mesh& m, float r, float y, int sides, bool up) {
   }
 }
 
+// Stand-ins with about two thirds of the segments of the one before, down to `least`.
+// make(segments) builds one; error(segments) is how far it strays from the true shape.
+template <class Make, class Error>
+void addLods(Mesh& m, int segments, int least, Make make, Error error) {
+  for (int s = segments; s > least;) {
+    s = std::max(least, s * 2 / 3);
+    m.lods.push_back(Mesh::Lod{make(s), error(s)});
+  }
+}
+
+constexpr int kLeastSides = 6;
+
+std::shared_ptr<Mesh> cylinderMesh(float radius, float height, int s) {
+  auto m = std::make_shared<Mesh>();
+  float h = height * 0.5f;
+  uint32_t b = idx(*m);
+  for (int i = 0; i <= s; ++i) {
+    float f = static_cast<float>(i) / static_cast<float>(s);
+    float a = kTau * f;
+    Vec3 n = around(a, 1.f, 0.f);
+    vertex(*m, around(a, radius, -h), n, {f, 0});
+    vertex(*m, around(a, radius, h), n, {f, 1});
+  }
+  for (uint32_t i = 0; i < static_cast<uint32_t>(s); ++i) {
+    uint32_t b0 = b + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    tri(*m, b0, t0, t1);
+    tri(*m, b0, t1, b1);
+  }
+  disc(*m, radius, h, s, true);
+  disc(*m, radius, -h, s, false);
+  return finish(m, "Cylinder");
+}
+
+std::shared_ptr<Mesh> coneMesh(float radius, float height, int s) {
+  auto m = std::make_shared<Mesh>();
+  float h = height * 0.5f;
+  float slope = std::atan2(radius, height);  // tilt of the side normal towards +y
+  auto sideNormal = [&](float a) {
+    return Vec3(std::cos(a) * std::cos(slope), std::sin(slope), std::sin(a) * std::cos(slope));
+  };
+  uint32_t b = idx(*m);
+  for (int i = 0; i <= s; ++i) {
+    float f = static_cast<float>(i) / static_cast<float>(s);
+    float a = kTau * f;
+    vertex(*m, around(a, radius, -h), sideNormal(a), {f, 0});
+    // One apex per segment so each keeps its own normal.
+    float mid = kTau * (static_cast<float>(i) + 0.5f) / static_cast<float>(s);
+    vertex(*m, {0, h, 0}, sideNormal(mid), {f, 1});
+  }
+  for (uint32_t i = 0; i < static_cast<uint32_t>(s); ++i) tri(*m, b + 2 * i, b + 2 * i + 1, b + 2 * i + 2);
+  disc(*m, radius, -h, s, false);
+  return finish(m, "Cone");
+}
+
+std::shared_ptr<Mesh> sphereMesh(float radius, int nr, int ns) {
+  auto m = std::make_shared<Mesh>();
+  for (int i = 0; i <= nr; ++i) {
+    float v = static_cast<float>(i) / static_cast<float>(nr);
+    float phi = v * kTau * 0.5f;  // 0 at the top
+    for (int j = 0; j <= ns; ++j) {
+      float u = static_cast<float>(j) / static_cast<float>(ns);
+      Vec3 n = around(u * kTau, std::sin(phi), std::cos(phi));
+      vertex(*m, n * radius, n, {u, 1.f - v});
+    }
+  }
+  auto at = [ns](int i, int j) { return static_cast<uint32_t>(i * (ns + 1) + j); };
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < ns; ++j) {
+      uint32_t lo0 = at(i + 1, j), up0 = at(i, j), up1 = at(i, j + 1), lo1 = at(i + 1, j + 1);
+      if (i > 0) tri(*m, lo0, up0, up1);        // the top ring's upper edge is the pole
+      if (i + 1 < nr) tri(*m, lo0, up1, lo1);   // the bottom ring's lower edge likewise
+    }
+  return finish(m, "Sphere");
+}
+
+// A polygon of n sides inside a circle of radius r: its edges' midpoints are the furthest in.
+float chordGap(float r, int n) { return r * (1.f - std::cos(kTau * 0.5f / static_cast<float>(n))); }
+
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::box(Vec3 size) {
@@ -102,69 +180,32 @@ std::shared_ptr<Mesh> Mesh::quad(Vec2 size) {
 }
 
 std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int sides) {
-  auto m = std::make_shared<Mesh>();
   int s = std::max(sides, 3);
-  float h = height * 0.5f;
-  uint32_t b = idx(*m);
-  for (int i = 0; i <= s; ++i) {
-    float f = static_cast<float>(i) / static_cast<float>(s);
-    float a = kTau * f;
-    Vec3 n = around(a, 1.f, 0.f);
-    vertex(*m, around(a, radius, -h), n, {f, 0});
-    vertex(*m, around(a, radius, h), n, {f, 1});
-  }
-  for (uint32_t i = 0; i < static_cast<uint32_t>(s); ++i) {
-    uint32_t b0 = b + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
-    tri(*m, b0, t0, t1);
-    tri(*m, b0, t1, b1);
-  }
-  disc(*m, radius, h, s, true);
-  disc(*m, radius, -h, s, false);
-  return finish(m, "Cylinder");
+  auto m = cylinderMesh(radius, height, s);
+  addLods(*m, s, kLeastSides, [&](int n) { return cylinderMesh(radius, height, n); },
+          [&](int n) { return chordGap(radius, n); });
+  return m;
 }
 
 std::shared_ptr<Mesh> Mesh::cone(float radius, float height, int sides) {
-  auto m = std::make_shared<Mesh>();
   int s = std::max(sides, 3);
-  float h = height * 0.5f;
-  float slope = std::atan2(radius, height);  // tilt of the side normal towards +y
-  auto sideNormal = [&](float a) {
-    return Vec3(std::cos(a) * std::cos(slope), std::sin(slope), std::sin(a) * std::cos(slope));
-  };
-  uint32_t b = idx(*m);
-  for (int i = 0; i <= s; ++i) {
-    float f = static_cast<float>(i) / static_cast<float>(s);
-    float a = kTau * f;
-    vertex(*m, around(a, radius, -h), sideNormal(a), {f, 0});
-    // One apex per segment so each keeps its own normal.
-    float mid = kTau * (static_cast<float>(i) + 0.5f) / static_cast<float>(s);
-    vertex(*m, {0, h, 0}, sideNormal(mid), {f, 1});
-  }
-  for (uint32_t i = 0; i < static_cast<uint32_t>(s); ++i) tri(*m, b + 2 * i, b + 2 * i + 1, b + 2 * i + 2);
-  disc(*m, radius, -h, s, false);
-  return finish(m, "Cone");
+  auto m = coneMesh(radius, height, s);
+  addLods(*m, s, kLeastSides, [&](int n) { return coneMesh(radius, height, n); },
+          [&](int n) { return chordGap(radius, n); });
+  return m;
 }
 
 std::shared_ptr<Mesh> Mesh::sphere(float radius, int rings, int sectors) {
-  auto m = std::make_shared<Mesh>();
   int nr = std::max(rings, 2), ns = std::max(sectors, 3);
-  for (int i = 0; i <= nr; ++i) {
-    float v = static_cast<float>(i) / static_cast<float>(nr);
-    float phi = v * kTau * 0.5f;  // 0 at the top
-    for (int j = 0; j <= ns; ++j) {
-      float u = static_cast<float>(j) / static_cast<float>(ns);
-      Vec3 n = around(u * kTau, std::sin(phi), std::cos(phi));
-      vertex(*m, n * radius, n, {u, 1.f - v});
-    }
-  }
-  auto at = [ns](int i, int j) { return static_cast<uint32_t>(i * (ns + 1) + j); };
-  for (int i = 0; i < nr; ++i)
-    for (int j = 0; j < ns; ++j) {
-      uint32_t lo0 = at(i + 1, j), up0 = at(i, j), up1 = at(i, j + 1), lo1 = at(i + 1, j + 1);
-      if (i > 0) tri(*m, lo0, up0, up1);        // the top ring's upper edge is the pole
-      if (i + 1 < nr) tri(*m, lo0, up1, lo1);   // the bottom ring's lower edge likewise
-    }
-  return finish(m, "Sphere");
+  auto ringsFor = [&](int n) { return std::max(2, (nr * n + ns / 2) / ns); };
+  auto m = sphereMesh(radius, nr, ns);
+  // A cell's centre sits inside the sphere by the gaps of its two edges together, at most.
+  addLods(*m, ns, kLeastSides, [&](int n) { return sphereMesh(radius, ringsFor(n), n); },
+          [&](int n) {
+            float across = 1.f - chordGap(1.f, n), down = 1.f - chordGap(1.f, 2 * ringsFor(n));
+            return radius * (1.f - across * down);
+          });
+  return m;
 }
 
 }  // namespace eng

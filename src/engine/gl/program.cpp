@@ -19,10 +19,10 @@ std::string infoLog(GLuint id, GetIv getiv, GetLog getlog) {
   return buf.data();
 }
 
-GLuint compile(GLenum stage, const char* src, std::string& log) {
+GLuint compile(GLenum stage, const char* src, const std::string& defines, std::string& log) {
   GLuint s = glCreateShader(stage);
-  const char* parts[] = {glslVersionLine(), "precision highp float;\n", src};
-  glShaderSource(s, 3, parts, nullptr);
+  const char* parts[] = {glslVersionLine(), "precision highp float;\n", defines.c_str(), src};
+  glShaderSource(s, 4, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -39,14 +39,15 @@ Program::~Program() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool Program::build(const std::string& name, const char* vs, const char* fs, std::string& error) {
+bool Program::build(const std::string& name, const char* vs, const char* fs, std::string& error,
+                    const std::string& defines) {
   std::string log;
-  GLuint v = compile(GL_VERTEX_SHADER, vs, log);
+  GLuint v = compile(GL_VERTEX_SHADER, vs, defines, log);
   if (!v) {
     error = "shader '" + name + "': vertex stage does not compile: " + log;
     return false;
   }
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, log);
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, defines, log);
   if (!f) {
     glDeleteShader(v);
     error = "shader '" + name + "': fragment stage does not compile: " + log;

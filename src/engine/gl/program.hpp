@@ -19,8 +19,9 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // Compiles and links; on failure returns false with the stage and the driver's log.
+  // `defines` goes into both stages right after the version and precision lines.
   bool build(const std::string& name, const char* vertexSrc, const char* fragmentSrc,
-             std::string& error);
+             std::string& error, const std::string& defines = {});
   void use() const { glUseProgram(id_); }
   GLint loc(const char* uniform);
   GLuint id() const { return id_; }

@@ -10,6 +10,7 @@
 #include "engine/frustum.hpp"
 #include "engine/gl/shaders.hpp"
 #include "engine/gl/sky_noise.hpp"
+#include "engine/log.hpp"
 #include "engine/ui_events.hpp"
 #include "engine/world.hpp"
 
@@ -25,27 +26,14 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init(std::string& error) {
-  if (!mesh_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+  // The common builds up front, so a driver that cannot compile them fails here, not mid-frame.
+  for (MeshVariant v : {MeshVariant{.lit = true, .fog = true, .dirLights = 1},
+                        MeshVariant{.lit = false}})
+    if (!programs_.get(v, error)) return false;
   if (!sky_.build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
     return false;
   if (!ui_.init(error)) return false;
-  u_.viewProj = mesh_.loc("u_viewProj");
-  u_.color = mesh_.loc("u_color");
-  u_.useTex = mesh_.loc("u_useTex");
-  u_.tex = mesh_.loc("u_tex");
-  u_.unlit = mesh_.loc("u_unlit");
-  u_.fog = mesh_.loc("u_fog");
-  u_.fogColor = mesh_.loc("u_fogColor");
-  u_.fogRange = mesh_.loc("u_fogRange");
-  u_.cameraPos = mesh_.loc("u_cameraPos");
-  u_.ambient = mesh_.loc("u_ambient");
-  u_.dirCount = mesh_.loc("u_dirCount");
-  u_.dirDir = mesh_.loc("u_dirDir");
-  u_.dirColor = mesh_.loc("u_dirColor");
-  u_.pointCount = mesh_.loc("u_pointCount");
-  u_.pointPosRange = mesh_.loc("u_pointPosRange");
-  u_.pointColor = mesh_.loc("u_pointColor");
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
   skyLattice_ = makeSkyLatticeTexture();
@@ -73,8 +61,11 @@ void Renderer::collect(World& w) {
         auto* f = n->get<MeshFilter>();
         if (!f || !f->mesh || f->mesh->triangles.empty()) continue;
         const Mat4& m = n->localToWorld();
-        items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m,
-                              transformBounds(f->mesh->bounds, m), n->layer});
+        Bounds b = transformBounds(f->mesh->bounds, m);
+        float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
+                                glm::length(Vec3(m[2]))});
+        items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m, b,
+                              glm::length(b.extents()), scale, n->layer});
       } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
         if (cam->enabled()) cameras_.push_back(cam);
       } else if (auto* l = dynamic_cast<Light*>(comp)) {
@@ -182,7 +173,11 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   Vec3 camPos = cam.node()->position();
   Vec3 camFwd = cam.node()->forward();
 
-  std::vector<const Item*> opaque, transparent;
+  // Pixels a unit spans on screen: at unit distance for a perspective camera.
+  bool perspective = !cam.orthographic;
+  float ppu = perspective ? vh / (2.f * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f))
+                          : vh / (2.f * std::max(cam.orthographicSize, 1e-6f));
+  std::vector<Drawn> opaque, transparent;
   for (const Item& it : items_) {
     if (it.layer < 0 || it.layer > 31 || !((cam.cullingMask >> it.layer) & 1u) ||
         !fr.intersects(it.bounds)) {
@@ -191,42 +186,27 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     }
     if (!it.renderer->visible) shown_.emplace_back(it.renderer);
     it.renderer->visible = true;
-    (it.material->transparent ? transparent : opaque).push_back(&it);
+    Drawn d{&it, lodFor(it, camPos, perspective, ppu, cam.nearClip)};
+    if (d.mesh != it.mesh) ++stats_.lods;
+    (it.material->transparent ? transparent : opaque).push_back(d);
   }
   // Within a batch nearest first: the depth test then rejects the hidden pixels of the rows
   // behind before they are shaded.
-  std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
-    if (a->material->doubleSided != b->material->doubleSided) return b->material->doubleSided;
-    if (a->material != b->material) return a->material < b->material;
-    if (a->mesh->get() != b->mesh->get()) return a->mesh->get() < b->mesh->get();
-    return glm::dot(a->bounds.center() - camPos, camFwd) <
-           glm::dot(b->bounds.center() - camPos, camFwd);
+  auto depth = [&](const Drawn& d) { return glm::dot(d.item->bounds.center() - camPos, camFwd); };
+  std::sort(opaque.begin(), opaque.end(), [&](const Drawn& a, const Drawn& b) {
+    const Material* ma = a.item->material;
+    const Material* mb = b.item->material;
+    if (ma->doubleSided != mb->doubleSided) return mb->doubleSided;
+    if (ma != mb) return ma < mb;
+    if (a.mesh->get() != b.mesh->get()) return a.mesh->get() < b.mesh->get();
+    return depth(a) < depth(b);
   });
-  std::stable_sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
-    return glm::dot(a->bounds.center() - camPos, camFwd) >
-           glm::dot(b->bounds.center() - camPos, camFwd);
-  });
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [&](const Drawn& a, const Drawn& b) { return depth(a) > depth(b); });
   stats_.drawn += static_cast<int>(opaque.size() + transparent.size());
 
-  mesh_.use();
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  bool fog = rs.fog && cam.fog;
-  glUniform1i(u_.fog, fog ? 1 : 0);
-  glUniform3f(u_.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform2f(u_.fogRange, rs.fogStart, rs.fogEnd);
-  glUniform3f(u_.cameraPos, camPos.x, camPos.y, camPos.z);
-  glUniform3f(u_.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
-  glUniform1i(u_.dirCount, lights_.dirCount);
-  glUniform1i(u_.pointCount, lights_.pointCount);
-  glUniform1i(u_.tex, 0);
-  if (lights_.dirCount) {
-    glUniform3fv(u_.dirDir, lights_.dirCount, lights_.dirDir);
-    glUniform3fv(u_.dirColor, lights_.dirCount, lights_.dirColor);
-  }
-  if (lights_.pointCount) {
-    glUniform4fv(u_.pointPosRange, lights_.pointCount, lights_.pointPosRange);
-    glUniform3fv(u_.pointColor, lights_.pointCount, lights_.pointColor);
-  }
+  ++cameraPass_;
+  pass_ = CameraPass{viewProj, camPos, rs.fog && cam.fog, &rs};
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -235,16 +215,15 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  drawItems(opaque, false);
+  drawItems(opaque);
   // The sky after the opaque meshes: it only shades the pixels they left at the far plane.
   if (rs.skybox && !cam.clearDepthOnly) {
     drawSky(cam, *rs.skybox, vw, vh);
-    mesh_.use();
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawItems(transparent, true);
+  drawItems(transparent);
   // World-space canvases: behind nearer geometry, over what lies behind them.
   glDisable(GL_CULL_FACE);
   ui_.drawWorld(uiList_, cam, viewProj, vw, vh, textures_);
@@ -254,12 +233,30 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   if (cam.antiAliasing) applyFxaa(x0, y0, vw, vh, W, H);
 }
 
-void Renderer::drawItems(const std::vector<const Item*>& list, bool transparent) {
+const std::shared_ptr<Mesh>* Renderer::lodFor(const Item& it, const Vec3& camPos,
+                                              bool perspective, float pixelsPerUnit,
+                                              float nearClip) const {
+  const Mesh& m = **it.mesh;
+  if (m.lods.empty() || lodPixelError <= 0.f) return it.mesh;
+  float ppu = pixelsPerUnit * it.maxScale;
+  if (perspective) {
+    // Its nearest point may be closer than the centre: size it there.
+    float dist = glm::length(it.bounds.center() - camPos) - it.radius;
+    ppu /= std::max(dist, std::max(nearClip, 1e-3f));
+  }
+  const std::shared_ptr<Mesh>* pick = it.mesh;
+  for (const Mesh::Lod& l : m.lods) {
+    if (!l.mesh || l.mesh->triangles.empty() || l.error * ppu > lodPixelError) break;
+    pick = &l.mesh;
+  }
+  return pick;
+}
+
+void Renderer::drawItems(const std::vector<Drawn>& list) {
   if (list.empty()) return;
-  (void)transparent;
   instances_.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const Mat4& m = list[i]->model;
+    const Mat4& m = list[i].item->model;
     glm::mat3 nm(m);
     float det = glm::determinant(nm);
     nm = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(nm)) : nm;
@@ -271,20 +268,31 @@ void Renderer::drawItems(const std::vector<const Item*>& list, bool transparent)
                instances_.data(), GL_STREAM_DRAW);
 
   const Material* curMat = nullptr;
+  MeshProgram* cur = nullptr;
   int cull = -1;
   for (size_t i = 0; i < list.size();) {
-    const Item& first = *list[i];
+    const Item& first = *list[i].item;
+    const std::shared_ptr<Mesh>& mesh = *list[i].mesh;
     size_t j = i + 1;
-    while (j < list.size() && list[j]->material == first.material &&
-           list[j]->mesh->get() == first.mesh->get())
+    while (j < list.size() && list[j].item->material == first.material &&
+           list[j].mesh->get() == mesh.get())
       ++j;
     const Material& mat = *first.material;
+    GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
+    MeshProgram* prog = program(mat, tex != 0);
+    if (!prog) {
+      i = j;
+      continue;
+    }
+    if (prog != cur) {
+      cur = prog;
+      curMat = nullptr;
+      prog->program.use();
+      if (prog->cameraPass != cameraPass_) setCameraUniforms(*prog);
+    }
     if (&mat != curMat) {
       curMat = &mat;
-      glUniform4f(u_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glUniform1i(u_.unlit, mat.unlit ? 1 : 0);
-      GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
-      glUniform1i(u_.useTex, tex ? 1 : 0);
+      glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       int wantCull = mat.doubleSided ? 0 : 1;
@@ -294,16 +302,50 @@ void Renderer::drawItems(const std::vector<const Item*>& list, bool transparent)
         else glDisable(GL_CULL_FACE);
       }
     }
-    const GpuMesh& g = meshes_.get(*first.mesh, instanceBuffer_);
+    const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     setInstanceAttributes(i);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(j - i));
     ++stats_.batches;
+    stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(j - i);
     i = j;
   }
   glBindVertexArray(0);
+}
+
+MeshProgram* Renderer::program(const Material& mat, bool textured) {
+  MeshVariant v;
+  v.textured = textured;
+  v.lit = !mat.unlit;
+  v.fog = pass_.fog;
+  v.twoSided = mat.doubleSided;
+  v.dirLights = v.lit ? lights_.dirCount : 0;
+  v.pointLights = v.lit ? lights_.pointCount : 0;
+  std::string error;
+  MeshProgram* p = programs_.get(v, error);
+  if (!error.empty()) logError("render: " + error + "; meshes drawn with it are skipped");
+  return p;
+}
+
+void Renderer::setCameraUniforms(MeshProgram& p) {
+  p.cameraPass = cameraPass_;
+  const RenderSettings& rs = *pass_.settings;
+  glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(pass_.viewProj));
+  glUniform3f(p.u.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform2f(p.u.fogRange, rs.fogStart, rs.fogEnd);
+  glUniform3f(p.u.cameraPos, pass_.cameraPos.x, pass_.cameraPos.y, pass_.cameraPos.z);
+  glUniform3f(p.u.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
+  glUniform1i(p.u.tex, 0);
+  if (lights_.dirCount) {
+    glUniform3fv(p.u.dirDir, lights_.dirCount, lights_.dirDir);
+    glUniform3fv(p.u.dirColor, lights_.dirCount, lights_.dirColor);
+  }
+  if (lights_.pointCount) {
+    glUniform4fv(p.u.pointPosRange, lights_.pointCount, lights_.pointPosRange);
+    glUniform3fv(p.u.pointColor, lights_.pointCount, lights_.pointColor);
+  }
 }
 
 void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {

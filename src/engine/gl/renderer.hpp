@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/gl/mesh_cache.hpp"
+#include "engine/gl/mesh_programs.hpp"
 #include "engine/gl/program.hpp"
 #include "engine/gl/texture_cache.hpp"
 #include "engine/gl/ui_renderer.hpp"
@@ -33,6 +34,8 @@ struct RenderStats {
   int drawn = 0;    // renderer draws summed over cameras
   int culled = 0;   // outside a camera's frustum (or layer mask)
   int batches = 0;  // instanced draw calls
+  int lods = 0;     // draws of a coarser stand-in
+  int64_t triangles = 0;
   int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
 };
@@ -63,6 +66,10 @@ class Renderer {
 
   const RenderStats& stats() const { return stats_; }
 
+  // A mesh's coarser stand-in is drawn while it strays from the true shape by at most this
+  // many pixels on screen; 0 always draws the full mesh.
+  float lodPixelError = 1.f;
+
  private:
   struct Item {
     MeshRenderer* renderer;
@@ -70,7 +77,14 @@ class Renderer {
     const Material* material;
     Mat4 model;
     Bounds bounds;
+    float radius;    // of the bounds' enclosing sphere
+    float maxScale;  // the model's largest axis scale
     int layer;
+  };
+  // An item as one camera draws it: the mesh itself or one of its stand-ins.
+  struct Drawn {
+    const Item* item;
+    const std::shared_ptr<Mesh>* mesh;
   };
   struct Lights {
     int dirCount = 0, pointCount = 0;
@@ -81,15 +95,27 @@ class Renderer {
   void collect(World& w);
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
-  void drawItems(const std::vector<const Item*>& list, bool transparent);
+  void drawItems(const std::vector<Drawn>& list);
+  // The mesh to draw for `it`: the coarsest stand-in within lodPixelError, seen at
+  // `pixelsPerUnit` (per unit of distance for a perspective camera, else flat).
+  const std::shared_ptr<Mesh>* lodFor(const Item& it, const Vec3& camPos, bool perspective,
+                                      float pixelsPerUnit, float nearClip) const;
+  // The mesh build for a material under this camera pass and the scene's lights.
+  MeshProgram* program(const Material& mat, bool textured);
+  void setCameraUniforms(MeshProgram& p);
   void drawSky(const Camera& cam, const Material& sky, int w, int h);
   void applyFxaa(int x, int y, int w, int h, int screenW, int screenH);
 
-  Program mesh_, sky_, fxaa_;
-  struct {
-    GLint viewProj, color, useTex, tex, unlit, fog, fogColor, fogRange, cameraPos, ambient, dirCount, dirDir,
-        dirColor, pointCount, pointPosRange, pointColor;
-  } u_{};
+  MeshPrograms programs_;
+  Program sky_, fxaa_;
+  // What the mesh builds need from the camera being drawn.
+  struct CameraPass {
+    Mat4 viewProj{1.f};
+    Vec3 cameraPos{0.f};
+    bool fog = false;
+    const RenderSettings* settings = nullptr;
+  } pass_;
+  unsigned cameraPass_ = 0;
   MeshCache meshes_;
   TextureCache textures_;
   UIRenderer ui_;

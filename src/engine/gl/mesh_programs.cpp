@@ -1,0 +1,31 @@
+#include "engine/gl/mesh_programs.hpp"
+
+#include "engine/gl/shaders.hpp"
+
+namespace eng::gl {
+
+MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
+  auto it = built_.find(v);
+  if (it != built_.end()) return it->second.get();
+  auto p = std::make_unique<MeshProgram>();
+  std::string defines = "#define TEXTURED " + std::to_string(v.textured ? 1 : 0) +
+                        "\n#define LIT " + std::to_string(v.lit ? 1 : 0) +
+                        "\n#define FOG " + std::to_string(v.fog ? 1 : 0) +
+                        "\n#define TWO_SIDED " + std::to_string(v.twoSided ? 1 : 0) +
+                        "\n#define DIR_LIGHTS " + std::to_string(v.dirLights) +
+                        "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) + "\n";
+  if (!p->program.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) {
+    error += " (with " + defines + ")";
+    built_.emplace(v, nullptr);
+    return nullptr;
+  }
+  Program& g = p->program;
+  // Names a build does not use come back as -1, which glUniform* ignores.
+  p->u = {g.loc("u_viewProj"),      g.loc("u_color"),         g.loc("u_tex"),
+          g.loc("u_fogColor"),      g.loc("u_fogRange"),      g.loc("u_cameraPos"),
+          g.loc("u_ambient"),       g.loc("u_dirDir"),        g.loc("u_dirColor"),
+          g.loc("u_pointPosRange"), g.loc("u_pointColor")};
+  return built_.emplace(v, std::move(p)).first->second.get();
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,42 @@
+#pragma once
+// The mesh shader built once per combination of what a draw uses: texture, lighting, fog, two
+// sides and the number of each kind of light. Builds are made on first use and kept.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/gl/program.hpp"
+
+namespace eng::gl {
+
+struct MeshVariant {
+  bool textured = false;
+  bool lit = true;
+  bool fog = false;
+  bool twoSided = false;
+  int dirLights = 0;
+  int pointLights = 0;
+  auto operator<=>(const MeshVariant&) const = default;
+};
+
+struct MeshProgram {
+  Program program;
+  struct {
+    GLint viewProj, color, tex, fogColor, fogRange, cameraPos, ambient, dirDir, dirColor,
+        pointPosRange, pointColor;
+  } u{};
+  // Which camera pass last set this build's per-camera uniforms.
+  unsigned cameraPass = 0;
+};
+
+class MeshPrograms {
+ public:
+  // The build for `v`, made now if it is new; null with the driver's message when it cannot be
+  // built (the message is given once per variant; later calls return null quietly).
+  MeshProgram* get(const MeshVariant& v, std::string& error);
+
+ private:
+  std::map<MeshVariant, std::unique_ptr<MeshProgram>> built_;
+};
+
+}  // namespace eng::gl
