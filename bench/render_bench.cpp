@@ -3,6 +3,7 @@
 // PAPER_SAVE_RENDERS=DIR also writes the last frame of each size to DIR.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -41,14 +42,25 @@ void BM_RenderDemoScene(benchmark::State& state) {
     if (state.range(1) == 2) w.service<eng::RenderSettings>()->skybox.reset();
     r.render(w);  // first frame uploads the meshes
     glFinish();
+    // submit: until the renderer's calls return; finish: the driver's work left after them. A
+    // large submit means the driver stalled mid-frame.
+    double sub = 0, fin = 0;
     for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
       r.render(w);
+      auto t1 = std::chrono::steady_clock::now();
       glFinish();
+      auto t2 = std::chrono::steady_clock::now();
+      sub += std::chrono::duration<double, std::milli>(t1 - t0).count();
+      fin += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
+    state.counters["submit"] = sub / state.iterations();
+    state.counters["finish"] = fin / state.iterations();
     state.counters["drawn"] = r.stats().drawn;
     state.counters["culled"] = r.stats().culled;
     state.counters["batches"] = r.stats().batches;
     state.counters["lods"] = r.stats().lods;
+    state.counters["bakes"] = r.stats().skyBakes;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
       int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);

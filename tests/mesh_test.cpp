@@ -131,7 +131,7 @@ TEST(Mesh, RoundPrimitivesCarryCoarserStandInsWithinTheirStatedError) {
     }
   }
   EXPECT_TRUE(Mesh::box()->lods.empty());
-  EXPECT_TRUE(Mesh::sphere(0.5f, 3, 6)->lods.empty());  // as coarse as they come
+  EXPECT_TRUE(Mesh::sphere(0.5f, 2, 4)->lods.empty());  // as coarse as they come
 }
 
 TEST(Mesh, EditingDropsTheStandInsAndPaintingPaintsThemToo) {

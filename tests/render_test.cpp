@@ -243,6 +243,7 @@ TEST_F(RenderTest, SmallRoundMeshesAreDrawnWithTheirCoarserStandIns) {
     r->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.5f, 12, 24);
     return r;
   };
+  renderer_.lodPixelError = 1.f;
   sphere(Vec3(0, 0, -2.5f));
   render();
   EXPECT_EQ(renderer_.stats().lods, 0) << "a sphere filling half the view";
@@ -341,7 +342,9 @@ TEST_F(RenderTest, SkyShowsOnlyBehindGeometryAndUnderTransparentMeshes) {
   glass->node()->setActive(false);
   render();
   Rgb skyPx = at(kW / 2, kH / 2 + 70);
-  EXPECT_FALSE(near(skyPx, kGrey, 10)) << skyPx;
+  // Pale blue just over the horizon, though single-sided meshes went first.
+  EXPECT_GT(skyPx.b, 150) << skyPx;
+  EXPECT_GT(skyPx.b, skyPx.r) << skyPx;
   // Half black over the sky: the sky was there before the glass, so it is dimmed, not black.
   EXPECT_NEAR(glassPx.b, skyPx.b / 2, 3) << glassPx << " over " << skyPx;
   EXPECT_NEAR(glassPx.r, skyPx.r / 2, 3) << glassPx << " over " << skyPx;
@@ -366,6 +369,10 @@ TEST_F(RenderTest, CloudCoverGoesFromClearSkyToOvercast) {
   EXPECT_LT(part, 0.8);
   EXPECT_GT(full, part);
   EXPECT_GT(full, 0.6) << full;
+  // The clouds are baked once per cover, not per frame.
+  EXPECT_EQ(renderer_.stats().skyBakes, 3);
+  render();
+  EXPECT_EQ(renderer_.stats().skyBakes, 3);
 }
 
 TEST_F(RenderTest, AntiAliasingSoftensEdgesOnly) {

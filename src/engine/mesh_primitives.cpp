@@ -59,17 +59,17 @@ void disc(Mesh& m, float r, float y, int sides, bool up) {
   }
 }
 
-// Stand-ins with about two thirds of the segments of the one before, down to `least`.
+// Stand-ins with about four fifths of the segments of the one before, down to `least`.
 // make(segments) builds one; error(segments) is how far it strays from the true shape.
 template <class Make, class Error>
 void addLods(Mesh& m, int segments, int least, Make make, Error error) {
   for (int s = segments; s > least;) {
-    s = std::max(least, s * 2 / 3);
+    s = std::max(least, s * 4 / 5);
     m.lods.push_back(Mesh::Lod{make(s), error(s)});
   }
 }
 
-constexpr int kLeastSides = 6;
+constexpr int kLeastSides = 4;
 
 std::shared_ptr<Mesh> cylinderMesh(float radius, float height, int s) {
   auto m = std::make_shared<Mesh>();

@@ -9,7 +9,6 @@
 #include "engine/camera.hpp"
 #include "engine/frustum.hpp"
 #include "engine/gl/shaders.hpp"
-#include "engine/gl/sky_noise.hpp"
 #include "engine/log.hpp"
 #include "engine/ui_events.hpp"
 #include "engine/world.hpp"
@@ -22,7 +21,6 @@ Renderer::~Renderer() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (fxaaTex_) glDeleteTextures(1, &fxaaTex_);
-  if (skyLattice_) glDeleteTextures(1, &skyLattice_);
 }
 
 bool Renderer::init(std::string& error) {
@@ -30,13 +28,14 @@ bool Renderer::init(std::string& error) {
   for (MeshVariant v : {MeshVariant{.lit = true, .fog = true, .dirLights = 1},
                         MeshVariant{.lit = false}})
     if (!programs_.get(v, error)) return false;
-  if (!sky_.build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
+  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, "#define BAKE 0\n"))
+    return false;
+  if (!skyCube_.init(error)) return false;
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
     return false;
   if (!ui_.init(error)) return false;
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
-  skyLattice_ = makeSkyLatticeTexture();
   ready_ = true;
   return true;
 }
@@ -146,6 +145,7 @@ void Renderer::render(World& w) {
   glUseProgram(0);
   meshes_.collect();
   stats_.meshUploads = meshes_.uploads();
+  stats_.skyBakes = skyCube_.bakes();
 }
 
 void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W, int H) {
@@ -174,9 +174,10 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   Vec3 camFwd = cam.node()->forward();
 
   // Pixels a unit spans on screen: at unit distance for a perspective camera.
-  bool perspective = !cam.orthographic;
-  float ppu = perspective ? vh / (2.f * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f))
-                          : vh / (2.f * std::max(cam.orthographicSize, 1e-6f));
+  View view{camPos, !cam.orthographic,
+            cam.orthographic ? vh / (2.f * std::max(cam.orthographicSize, 1e-6f))
+                             : vh / (2.f * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f)),
+            cam.nearClip};
   std::vector<Drawn> opaque, transparent;
   for (const Item& it : items_) {
     if (it.layer < 0 || it.layer > 31 || !((cam.cullingMask >> it.layer) & 1u) ||
@@ -186,7 +187,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     }
     if (!it.renderer->visible) shown_.emplace_back(it.renderer);
     it.renderer->visible = true;
-    Drawn d{&it, lodFor(it, camPos, perspective, ppu, cam.nearClip)};
+    Drawn d = place(it, view);
     if (d.mesh != it.mesh) ++stats_.lods;
     (it.material->transparent ? transparent : opaque).push_back(d);
   }
@@ -233,23 +234,21 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   if (cam.antiAliasing) applyFxaa(x0, y0, vw, vh, W, H);
 }
 
-const std::shared_ptr<Mesh>* Renderer::lodFor(const Item& it, const Vec3& camPos,
-                                              bool perspective, float pixelsPerUnit,
-                                              float nearClip) const {
-  const Mesh& m = **it.mesh;
-  if (m.lods.empty() || lodPixelError <= 0.f) return it.mesh;
-  float ppu = pixelsPerUnit * it.maxScale;
-  if (perspective) {
+Renderer::Drawn Renderer::place(const Item& it, const View& view) const {
+  float ppu = view.pixelsPerUnit;
+  if (view.perspective) {
     // Its nearest point may be closer than the centre: size it there.
-    float dist = glm::length(it.bounds.center() - camPos) - it.radius;
-    ppu /= std::max(dist, std::max(nearClip, 1e-3f));
+    float dist = glm::length(it.bounds.center() - view.position) - it.radius;
+    ppu /= std::max(dist, std::max(view.nearClip, 1e-3f));
   }
-  const std::shared_ptr<Mesh>* pick = it.mesh;
+  Drawn d{&it, it.mesh};
+  const Mesh& m = **it.mesh;
+  if (lodPixelError <= 0.f) return d;
   for (const Mesh::Lod& l : m.lods) {
-    if (!l.mesh || l.mesh->triangles.empty() || l.error * ppu > lodPixelError) break;
-    pick = &l.mesh;
+    if (!l.mesh || l.mesh->triangles.empty() || l.error * it.maxScale * ppu > lodPixelError) break;
+    d.mesh = &l.mesh;
   }
-  return pick;
+  return d;
 }
 
 void Renderer::drawItems(const std::vector<Drawn>& list) {
@@ -279,6 +278,7 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
       ++j;
     const Material& mat = *first.material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
+    const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);
     MeshProgram* prog = program(mat, tex != 0);
     if (!prog) {
       i = j;
@@ -302,7 +302,6 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
         else glDisable(GL_CULL_FACE);
       }
     }
-    const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     setInstanceAttributes(i);
@@ -356,6 +355,7 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   Mat4 rotView = Mat4(glm::mat3(cam.view()));
   Mat4 inv = glm::inverse(proj * rotView);
   float rot = sky.getFloat("_Rotation", 0.f);
+  GLuint cube = skyCube_.get(sky.getFloat("_CloudCover", 0.45f));
   glm::mat3 skyRot = glm::mat3(glm::rotate(Mat4(1.f), rot * kDeg2Rad, Vec3(0, 1, 0)));
 
   // Drawn at the far plane: LEQUAL passes only where the depth is still the cleared 1.
@@ -366,8 +366,8 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   glDepthMask(GL_FALSE);
   sky_.use();
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, skyLattice_);
-  glUniform1i(sky_.loc("u_lattice"), 0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+  glUniform1i(sky_.loc("u_sky"), 0);
   glUniformMatrix4fv(sky_.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
   glUniformMatrix3fv(sky_.loc("u_skyRot"), 1, GL_FALSE, glm::value_ptr(skyRot));
   Vec3 sd = glm::normalize(lights_.sunDir);
@@ -376,12 +376,11 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   glUniform3f(sky_.loc("u_sunColor"), sc.x, sc.y, sc.z);
   glUniform4f(sky_.loc("u_tint"), sky.color.r, sky.color.g, sky.color.b, sky.color.a);
   glUniform1f(sky_.loc("u_exposure"), sky.getFloat("_Exposure", 1.f));
-  glUniform1f(sky_.loc("u_cloudCover"), sky.getFloat("_CloudCover", 0.45f));
   glUniform1f(sky_.loc("u_sunSize"), std::max(sky.getFloat("_SunSize", 0.0015f), 1e-5f));
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   glDepthMask(GL_TRUE);
 }
 

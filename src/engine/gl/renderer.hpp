@@ -17,6 +17,7 @@
 #include "engine/gl/mesh_cache.hpp"
 #include "engine/gl/mesh_programs.hpp"
 #include "engine/gl/program.hpp"
+#include "engine/gl/sky_cube.hpp"
 #include "engine/gl/texture_cache.hpp"
 #include "engine/gl/ui_renderer.hpp"
 #include "engine/render.hpp"
@@ -36,6 +37,7 @@ struct RenderStats {
   int batches = 0;  // instanced draw calls
   int lods = 0;     // draws of a coarser stand-in
   int64_t triangles = 0;
+  int skyBakes = 0;  // cube maps of the sky baked, all frames
   int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
 };
@@ -68,7 +70,7 @@ class Renderer {
 
   // A mesh's coarser stand-in is drawn while it strays from the true shape by at most this
   // many pixels on screen; 0 always draws the full mesh.
-  float lodPixelError = 1.f;
+  float lodPixelError = 2.f;
 
  private:
   struct Item {
@@ -86,6 +88,13 @@ class Renderer {
     const Item* item;
     const std::shared_ptr<Mesh>* mesh;
   };
+  // How one camera sizes things on screen.
+  struct View {
+    Vec3 position;
+    bool perspective;
+    float pixelsPerUnit;  // at unit distance for a perspective camera
+    float nearClip;
+  };
   struct Lights {
     int dirCount = 0, pointCount = 0;
     float dirDir[12], dirColor[12], pointPosRange[16], pointColor[12];
@@ -96,10 +105,8 @@ class Renderer {
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<Drawn>& list);
-  // The mesh to draw for `it`: the coarsest stand-in within lodPixelError, seen at
-  // `pixelsPerUnit` (per unit of distance for a perspective camera, else flat).
-  const std::shared_ptr<Mesh>* lodFor(const Item& it, const Vec3& camPos, bool perspective,
-                                      float pixelsPerUnit, float nearClip) const;
+  // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
+  Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
   MeshProgram* program(const Material& mat, bool textured);
   void setCameraUniforms(MeshProgram& p);
@@ -121,7 +128,8 @@ class Renderer {
   UIRenderer ui_;
   std::vector<UIDraw> uiList_;
   GLuint instanceBuffer_ = 0, emptyVao_ = 0;
-  GLuint fxaaTex_ = 0, skyLattice_ = 0;
+  SkyCube skyCube_;
+  GLuint fxaaTex_ = 0;
   int fxaaW_ = 0, fxaaH_ = 0;
   GLint target_ = 0;  // framebuffer bound when render() began
   bool ready_ = false;

@@ -120,18 +120,39 @@ void main() {
 }
 )";
 
+// The sky in two steps. BAKE 1 fills one face of a cube map with the gradient and the clouds,
+// in the sky's own frame; BAKE 0 draws the camera's background from it, turned by the sky's
+// rotation, and adds the sun. The clouds' noise is by far the dearest part, and it only
+// changes with the cloud cover.
+const char* const kSkyVertex = R"(
+out vec2 v_ndc;
+#if BAKE
+uniform mat3 u_face;         // (sc, tc, 1) of the face to the direction it stands for
+out vec3 v_dir;
+#else
+uniform mat4 u_invViewProj;  // rotation-only view: directions from the eye
+out vec3 v_dir;
+#endif
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_ndc = p;
+#if BAKE
+  v_dir = u_face * vec3(p, 1.0);
+#else
+  // At the far plane w is the same everywhere, so the undivided direction is linear across
+  // the screen and can be interpolated.
+  v_dir = (u_invViewProj * vec4(p, 1.0, 1.0)).xyz;
+#endif
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 const char* const kSkyFragment = R"(
 in vec2 v_ndc;
+in vec3 v_dir;
 layout(location = 0) out vec4 o_color;
-uniform mat4 u_invViewProj;  // rotation-only view: directions from the eye
-uniform mat3 u_skyRot;       // world direction to sky direction
-uniform vec3 u_sunDir;       // toward the sun, world
-uniform vec3 u_sunColor;
-uniform vec4 u_tint;
-uniform float u_exposure;
+#if BAKE
 uniform float u_cloudCover;
-uniform float u_sunSize;
-
 uniform sampler2D u_lattice;  // corner values of the noise, one period of 256
 
 // Value noise with smoothstep blending between corners: the linear filter does the blending
@@ -154,16 +175,13 @@ float fbm(vec2 p) {
 }
 
 void main() {
-  vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(p.xyz / p.w);
-  vec3 sd = u_skyRot * dir;
+  vec3 sd = normalize(v_dir);
   float h = sd.y;
   vec3 zenith = vec3(0.20, 0.42, 0.80);
   vec3 horizon = vec3(0.74, 0.84, 0.93);
   vec3 ground = vec3(0.38, 0.37, 0.36);
   vec3 col = h >= 0.0 ? mix(horizon, zenith, pow(h, 0.55))
                        : mix(horizon, ground, smoothstep(0.0, 0.35, -h));
-
   if (h > 0.0) {
     vec2 uv = sd.xz / (h + 0.12) * 1.2;
     float n = fbm(uv);
@@ -173,7 +191,20 @@ void main() {
     vec3 cloud = mix(vec3(0.78, 0.80, 0.84), vec3(1.0), clamp(n * 1.3 - 0.2, 0.0, 1.0));
     col = mix(col, cloud, c * 0.85);
   }
+  o_color = vec4(col, 1.0);
+}
+#else
+uniform samplerCube u_sky;
+uniform mat3 u_skyRot;       // world direction to sky direction
+uniform vec3 u_sunDir;       // toward the sun, world
+uniform vec3 u_sunColor;
+uniform vec4 u_tint;
+uniform float u_exposure;
+uniform float u_sunSize;
 
+void main() {
+  vec3 dir = normalize(v_dir);
+  vec3 col = texture(u_sky, u_skyRot * dir).rgb;
   float s = max(dot(dir, u_sunDir), 0.0);
   float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
   // s^12 and s^200 by squaring: cheaper than pow's log and exp on every pixel.
@@ -185,9 +216,9 @@ void main() {
   s64 *= s64;
   float s128 = s64 * s64;
   col += u_sunColor * (disc * 2.0 + s8 * s4 * 0.25 + s128 * s64 * s8 * 0.5);
-
   o_color = vec4(col * u_tint.rgb * u_exposure, 1.0);
 }
+#endif
 )";
 
 // After Lottes' FXAA in its small, single-pass form.

@@ -6,8 +6,11 @@ namespace eng::gl::shaders {
 // Per-instance model and normal matrices come in as vertex attributes (locations 4..10).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// Procedural sky on a full-screen triangle: gradient, sun, soft clouds.
+// A full-screen triangle, its corners' NDC in v_ndc.
 extern const char* const kFullscreenVertex;
+// Procedural sky on a full-screen triangle: gradient, soft clouds (baked into a cube map with
+// BAKE 1), sun (BAKE 0, drawn from the cube map).
+extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Fast approximate anti-aliasing over a copy of the camera's viewport.
 extern const char* const kFxaaFragment;
