@@ -257,6 +257,28 @@ TEST_F(RenderTest, SmallRoundMeshesAreDrawnWithTheirCoarserStandIns) {
   EXPECT_EQ(renderer_.stats().lods, 0);
 }
 
+TEST_F(RenderTest, FlatMeshesLitAtTheirVerticesGetEachPixelsOwnLight) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.ambient = Color(0.3f, 0.3f, 0.3f, 1.f);
+  auto sun = Node::create("Sun");
+  sun->setLocalEulerAngles(Vec3(60, 0, 0));  // 30 degrees off straight down
+  sun->add<Light>()->color = Color(0.8f, 0.6f, 0.4f, 1.f);
+  world_.adopt(std::move(sun));
+  camera(Vec3(0, 3, -6), Vec3(25, 0, 0));
+  MeshRenderer* ground = box(Vec3(0, 0, 20), Color(0.5f, 0.6f, 1.f, 1));
+  ground->node()->get<MeshFilter>()->mesh = Mesh::plane(Vec2(80.f), 2);
+  box(Vec3(0, 1, 4), Color(1, 1, 1, 1));
+  render();
+  EXPECT_EQ(renderer_.stats().vertexLit, 1) << "the ground, not the box";
+  // (ambient + sun x cos 30) x the ground's colour, near and far alike.
+  float k = std::cos(30.f * kDeg2Rad);
+  Rgb want{static_cast<int>(std::lround(255 * 0.5f * (0.3f + 0.8f * k))),
+           static_cast<int>(std::lround(255 * 0.6f * (0.3f + 0.6f * k))),
+           static_cast<int>(std::lround(255 * 1.f * (0.3f + 0.4f * k)))};
+  for (int y : {5, kH / 4})
+    for (int x : {5, kW / 2, kW - 5}) EXPECT_TRUE(near(at(x, y), want, 1)) << x << "," << y << " " << at(x, y);
+}
+
 TEST_F(RenderTest, EditedMeshIsUploadedAgain) {
   camera(Vec3(0, 0, -5));
   MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);

@@ -73,10 +73,14 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
     normals = &withNormals.normals;
   }
   std::vector<Vertex> v(m.vertices.size());
+  g.colored = false;
+  g.flat = !v.empty();
   for (size_t i = 0; i < v.size(); ++i) {
     const Vec3& p = m.vertices[i];
     const Vec3& n = (*normals)[i];
     Color c = i < m.colors.size() ? m.colors[i] : Color(1.f);
+    if (c != Color(1.f)) g.colored = true;
+    if (glm::length(n - (*normals)[0]) > 1e-5f) g.flat = false;
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.f);
     v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
   }

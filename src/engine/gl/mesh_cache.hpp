@@ -13,6 +13,8 @@ namespace eng::gl {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  bool colored = false;  // some vertex colour is not white
+  bool flat = false;     // every normal the same: light from afar is the same all over it
   uint64_t version = 0;
   std::weak_ptr<Mesh> source;
 };

@@ -12,13 +12,17 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
                         "\n#define LIT " + std::to_string(v.lit ? 1 : 0) +
                         "\n#define FOG " + std::to_string(v.fog ? 1 : 0) +
                         "\n#define TWO_SIDED " + std::to_string(v.twoSided ? 1 : 0) +
+                        "\n#define VERTEX_COLORS " + std::to_string(v.vertexColors ? 1 : 0) +
+                        "\n#define VERTEX_LIGHT " + std::to_string(v.vertexLight ? 1 : 0) +
                         "\n#define DIR_LIGHTS " + std::to_string(v.dirLights) +
                         "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) + "\n";
-  if (!p->program.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) {
+  if (!p->program.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                        defines + shaders::kMeshCommon)) {
     error += " (with " + defines + ")";
     built_.emplace(v, nullptr);
     return nullptr;
   }
+  p->vertexLight = v.vertexLight;
   Program& g = p->program;
   // Names a build does not use come back as -1, which glUniform* ignores.
   p->u = {g.loc("u_viewProj"),      g.loc("u_color"),         g.loc("u_tex"),

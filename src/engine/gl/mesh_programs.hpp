@@ -14,6 +14,8 @@ struct MeshVariant {
   bool lit = true;
   bool fog = false;
   bool twoSided = false;
+  bool vertexColors = false;
+  bool vertexLight = false;  // lit at the vertices
   int dirLights = 0;
   int pointLights = 0;
   auto operator<=>(const MeshVariant&) const = default;
@@ -27,6 +29,7 @@ struct MeshProgram {
   } u{};
   // Which camera pass last set this build's per-camera uniforms.
   unsigned cameraPass = 0;
+  bool vertexLight = false;
 };
 
 class MeshPrograms {

@@ -279,7 +279,7 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
     const Material& mat = *first.material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
     const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);
-    MeshProgram* prog = program(mat, tex != 0);
+    MeshProgram* prog = program(mat, tex != 0, g);
     if (!prog) {
       i = j;
       continue;
@@ -308,20 +308,25 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(j - i));
     ++stats_.batches;
+    if (prog->vertexLight) stats_.vertexLit += static_cast<int>(j - i);
     stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(j - i);
     i = j;
   }
   glBindVertexArray(0);
 }
 
-MeshProgram* Renderer::program(const Material& mat, bool textured) {
+MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh) {
   MeshVariant v;
   v.textured = textured;
+  v.vertexColors = mesh.colored;
   v.lit = !mat.unlit;
   v.fog = pass_.fog;
   v.twoSided = mat.doubleSided;
   v.dirLights = v.lit ? lights_.dirCount : 0;
   v.pointLights = v.lit ? lights_.pointCount : 0;
+  // Sun and sky light is the same all over a flat mesh, so its vertices give each pixel's
+  // exactly; a lamp's is not, and the vertices cannot tell a face's two sides apart.
+  v.vertexLight = v.lit && mesh.flat && !v.twoSided && v.pointLights == 0;
   std::string error;
   MeshProgram* p = programs_.get(v, error);
   if (!error.empty()) logError("render: " + error + "; meshes drawn with it are skipped");

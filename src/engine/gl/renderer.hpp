@@ -37,6 +37,7 @@ struct RenderStats {
   int batches = 0;  // instanced draw calls
   int lods = 0;     // draws of a coarser stand-in
   int64_t triangles = 0;
+  int vertexLit = 0;  // draws lit at their vertices (flat meshes)
   int skyBakes = 0;  // cube maps of the sky baked, all frames
   int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
@@ -108,7 +109,7 @@ class Renderer {
   // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
   Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
-  MeshProgram* program(const Material& mat, bool textured);
+  MeshProgram* program(const Material& mat, bool textured, const GpuMesh& mesh);
   void setCameraUniforms(MeshProgram& p);
   void drawSky(const Camera& cam, const Material& sky, int w, int h);
   void applyFxaa(int x, int y, int w, int h, int screenW, int screenH);

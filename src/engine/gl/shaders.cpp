@@ -2,12 +2,54 @@
 
 namespace eng::gl::shaders {
 
-// Each material and light set gets its own build of these (see MeshPrograms): TEXTURED, LIT,
-// FOG, TWO_SIDED are 0 or 1, DIR_LIGHTS and POINT_LIGHTS the light counts. A software
-// rasteriser runs both sides of a branch on every pixel, so what a draw does not use must not be
-// in its shader at all.
+// Each material, light set and shading choice gets its own build of these (see MeshPrograms).
+// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS and VERTEX_LIGHT are 0 or 1, DIR_LIGHTS and
+// POINT_LIGHTS the light counts. A software rasteriser runs both sides of a branch on every
+// pixel, so what a draw does not use must not be in its shader at all. VERTEX_LIGHT lights at
+// the vertices, for a flat mesh under sun and sky light only, where that is exact.
+const char* const kMeshCommon = R"(
+#define LIGHT_AT_PIXEL (LIT != 0 && VERTEX_LIGHT == 0)
+#define PIXEL_WORLD_POS (FOG != 0 || (LIGHT_AT_PIXEL && POINT_LIGHTS > 0))
+#define VERTEX_COLOR_OUT (VERTEX_COLORS != 0 || (LIT != 0 && VERTEX_LIGHT != 0))
+#if LIT
+uniform vec3 u_ambient;
+#if DIR_LIGHTS > 0
+uniform vec3 u_dirDir[DIR_LIGHTS];
+uniform vec3 u_dirColor[DIR_LIGHTS];
+#endif
+#if POINT_LIGHTS > 0
+uniform vec4 u_pointPosRange[POINT_LIGHTS];
+uniform vec3 u_pointColor[POINT_LIGHTS];
+#endif
+vec3 lightAt(vec3 n, vec3 p) {
+  vec3 light = u_ambient;
+#if DIR_LIGHTS > 0
+  for (int i = 0; i < DIR_LIGHTS; ++i) light += u_dirColor[i] * max(dot(n, -u_dirDir[i]), 0.0);
+#endif
+#if POINT_LIGHTS > 0
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
+    vec3 d = u_pointPosRange[i].xyz - p;
+    float dist = length(d);
+    float k = clamp(1.0 - dist / u_pointPosRange[i].w, 0.0, 1.0);
+    light += u_pointColor[i] * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
+  }
+#endif
+  return light;
+}
+#endif
+#if FOG
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+uniform vec3 u_cameraPos;
+// How much of the surface's own colour is left at p.
+float fogAt(vec3 p) {
+  float d = distance(p, u_cameraPos);
+  return clamp((u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0);
+}
+#endif
+)";
+
 const char* const kMeshVertex = R"(
-#define WORLD_POS (FOG != 0 || (LIT != 0 && POINT_LIGHTS > 0))
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -20,26 +62,41 @@ layout(location = 8) in vec3 i_normal0;
 layout(location = 9) in vec3 i_normal1;
 layout(location = 10) in vec3 i_normal2;
 uniform mat4 u_viewProj;
-#if WORLD_POS
+#if VERTEX_COLOR_OUT
+out vec4 v_color;
+#endif
+#if PIXEL_WORLD_POS
 out vec3 v_worldPos;
 #endif
-#if LIT
+#if LIGHT_AT_PIXEL
 out vec3 v_normal;
 #endif
-out vec4 v_color;
 #if TEXTURED
 out vec2 v_uv;
 #endif
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 wp = model * vec4(a_pos, 1.0);
-#if WORLD_POS
+#if LIT
+  vec3 n = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+#endif
+#if VERTEX_COLOR_OUT
+#if VERTEX_COLORS
+  vec4 c = a_color;
+#else
+  vec4 c = vec4(1.0);
+#endif
+#if LIT && VERTEX_LIGHT
+  c.rgb *= lightAt(normalize(n), wp.xyz);
+#endif
+  v_color = c;
+#endif
+#if PIXEL_WORLD_POS
   v_worldPos = wp.xyz;
 #endif
-#if LIT
-  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+#if LIGHT_AT_PIXEL
+  v_normal = n;
 #endif
-  v_color = a_color;
 #if TEXTURED
   v_uv = a_uv;
 #endif
@@ -48,64 +105,44 @@ void main() {
 )";
 
 const char* const kMeshFragment = R"(
-#define WORLD_POS (FOG != 0 || (LIT != 0 && POINT_LIGHTS > 0))
-#if WORLD_POS
+#if VERTEX_COLOR_OUT
+in vec4 v_color;
+#endif
+#if PIXEL_WORLD_POS
 in vec3 v_worldPos;
 #endif
-#if LIT
+#if LIGHT_AT_PIXEL
 in vec3 v_normal;
 #endif
-in vec4 v_color;
 #if TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_tex;
 #endif
 layout(location = 0) out vec4 o_color;
 uniform vec4 u_color;
-#if FOG
-uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;
-uniform vec3 u_cameraPos;
-#endif
-#if LIT
-uniform vec3 u_ambient;
-#if DIR_LIGHTS > 0
-uniform vec3 u_dirDir[DIR_LIGHTS];
-uniform vec3 u_dirColor[DIR_LIGHTS];
-#endif
-#if POINT_LIGHTS > 0
-uniform vec4 u_pointPosRange[POINT_LIGHTS];
-uniform vec3 u_pointColor[POINT_LIGHTS];
-#endif
-#endif
 void main() {
+#if VERTEX_COLOR_OUT
   vec4 c = v_color * u_color;
+#else
+  vec4 c = u_color;
+#endif
 #if TEXTURED
   c *= texture(u_tex, v_uv);
 #endif
-#if LIT
+#if PIXEL_WORLD_POS
+  vec3 p = v_worldPos;
+#else
+  vec3 p = vec3(0.0);
+#endif
+#if LIGHT_AT_PIXEL
   vec3 n = normalize(v_normal);
 #if TWO_SIDED
   if (!gl_FrontFacing) n = -n;  // the back face is lit as its own side
 #endif
-  vec3 light = u_ambient;
-#if DIR_LIGHTS > 0
-  for (int i = 0; i < DIR_LIGHTS; ++i) light += u_dirColor[i] * max(dot(n, -u_dirDir[i]), 0.0);
-#endif
-#if POINT_LIGHTS > 0
-  for (int i = 0; i < POINT_LIGHTS; ++i) {
-    vec3 d = u_pointPosRange[i].xyz - v_worldPos;
-    float dist = length(d);
-    float k = clamp(1.0 - dist / u_pointPosRange[i].w, 0.0, 1.0);
-    light += u_pointColor[i] * (k * k) * max(dot(n, d / max(dist, 1e-4)), 0.0);
-  }
-#endif
-  c.rgb *= light;
+  c.rgb *= lightAt(n, p);
 #endif
 #if FOG
-  float d = distance(v_worldPos, u_cameraPos);
-  float f = clamp((u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0);
-  c.rgb = mix(u_fogColor, c.rgb, f);
+  c.rgb = mix(u_fogColor, c.rgb, fogAt(p));
 #endif
   o_color = c;
 }

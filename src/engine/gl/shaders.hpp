@@ -4,6 +4,8 @@ namespace eng::gl::shaders {
 
 // Meshes: vertex colour x material colour (x texture), ambient + directional + point lights, linear fog.
 // Per-instance model and normal matrices come in as vertex attributes (locations 4..10).
+// kMeshCommon (light and fog) goes before either stage.
+extern const char* const kMeshCommon;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // A full-screen triangle, its corners' NDC in v_ndc.
