@@ -61,6 +61,7 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["batches"] = r.stats().batches;
     state.counters["lods"] = r.stats().lods;
     state.counters["bakes"] = r.stats().skyBakes;
+    state.counters["flushes"] = r.stats().flushes;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
       int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);

@@ -161,7 +161,9 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glViewport(x0, y0, vw, vh);
   glScissor(x0, y0, vw, vh);
   glDepthMask(GL_TRUE);
-  if (cam.clearDepthOnly) {
+  // Where a sky is drawn, every pixel gets either a mesh or the sky: clearing the colour too
+  // would only be overwritten.
+  if (cam.clearDepthOnly || rs.skybox) {
     glClear(GL_DEPTH_BUFFER_BIT);
   } else {
     glClearColor(rs.clearColor.r, rs.clearColor.g, rs.clearColor.b, rs.clearColor.a);
@@ -309,7 +311,16 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
                             static_cast<GLsizei>(j - i));
     ++stats_.batches;
     if (prog->vertexLight) stats_.vertexLit += static_cast<int>(j - i);
-    stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(j - i);
+    int64_t triangles = static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(j - i);
+    stats_.triangles += triangles;
+    // Hand the driver what is recorded so far: a software rasteriser then draws it while the
+    // rest of the frame is still being set up, instead of idling until the frame ends.
+    sinceFlush_ += triangles;
+    if (sinceFlush_ >= kFlushTriangles) {
+      glFlush();
+      sinceFlush_ = 0;
+      ++stats_.flushes;
+    }
     i = j;
   }
   glBindVertexArray(0);

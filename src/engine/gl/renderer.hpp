@@ -38,6 +38,7 @@ struct RenderStats {
   int lods = 0;     // draws of a coarser stand-in
   int64_t triangles = 0;
   int vertexLit = 0;  // draws lit at their vertices (flat meshes)
+  int flushes = 0;    // mid-frame hand-overs to the driver
   int skyBakes = 0;  // cube maps of the sky baked, all frames
   int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
@@ -124,6 +125,8 @@ class Renderer {
     const RenderSettings* settings = nullptr;
   } pass_;
   unsigned cameraPass_ = 0;
+  static constexpr int64_t kFlushTriangles = 10000;
+  int64_t sinceFlush_ = 0;  // triangles recorded since the last flush
   MeshCache meshes_;
   TextureCache textures_;
   UIRenderer ui_;
