@@ -199,11 +199,13 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   std::sort(opaque.begin(), opaque.end(), [&](const Drawn& a, const Drawn& b) {
     const Material* ma = a.item->material;
     const Material* mb = b.item->material;
-    if (ma->doubleSided != mb->doubleSided) return mb->doubleSided;
     if (ma != mb) return ma < mb;
     if (a.mesh->get() != b.mesh->get()) return a.mesh->get() < b.mesh->get();
     return depth(a) < depth(b);
   });
+  // The batches too go nearest first, by their nearest member: a ground or a sea whose centre
+  // lies far off then comes after what stands on it, whose pixels it need not shade.
+  sortBatchesNearestFirst(opaque, depth);
   std::stable_sort(transparent.begin(), transparent.end(),
                    [&](const Drawn& a, const Drawn& b) { return depth(a) > depth(b); });
   stats_.drawn += static_cast<int>(opaque.size() + transparent.size());
@@ -234,6 +236,28 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   glDisable(GL_BLEND);
 
   if (cam.antiAliasing) applyFxaa(x0, y0, vw, vh, W, H);
+}
+
+void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
+                                       const std::function<float(const Drawn&)>& depth) {
+  struct Run {
+    size_t first, count;
+    float nearest;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < list.size();) {
+    size_t j = i + 1;
+    while (j < list.size() && list[j].item->material == list[i].item->material &&
+           list[j].mesh->get() == list[i].mesh->get())
+      ++j;
+    runs.push_back(Run{i, j - i, depth(list[i])});
+    i = j;
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+  std::vector<Drawn> sorted;
+  sorted.reserve(list.size());
+  for (const Run& r : runs) sorted.insert(sorted.end(), list.begin() + r.first, list.begin() + r.first + r.count);
+  list.swap(sorted);
 }
 
 Renderer::Drawn Renderer::place(const Item& it, const View& view) const {

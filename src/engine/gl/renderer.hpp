@@ -107,6 +107,10 @@ class Renderer {
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<Drawn>& list);
+  // Reorders a list sorted by material and mesh (nearest first within each) so that whole
+  // batches go nearest first too.
+  static void sortBatchesNearestFirst(std::vector<Drawn>& list,
+                                      const std::function<float(const Drawn&)>& depth);
   // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
   Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
