@@ -121,6 +121,10 @@ TEST_F(RenderTest, FogPullsAFarObjectTowardTheFogColour) {
   Rgb fogged = centre();
   EXPECT_NEAR(fogged.r, 255 * 35 / 60, 4) << fogged;
   EXPECT_NEAR(fogged.b, 255, 3) << fogged;
+  // By depth along the view: a wall across the view is as fogged at its sides as ahead.
+  far->setLocalScale(Vec3(60.f, 10.f, 10.f));
+  render();
+  EXPECT_TRUE(near(at(8, kH / 2), fogged, 2)) << at(8, kH / 2) << " ahead " << fogged;
   cam->fog = false;  // a camera that draws without fog
   render();
   EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();

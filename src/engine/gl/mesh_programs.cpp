@@ -26,7 +26,7 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
   Program& g = p->program;
   // Names a build does not use come back as -1, which glUniform* ignores.
   p->u = {g.loc("u_viewProj"),      g.loc("u_color"),         g.loc("u_tex"),
-          g.loc("u_fogColor"),      g.loc("u_fogRange"),      g.loc("u_cameraPos"),
+          g.loc("u_fogColor"),      g.loc("u_fogRange"),      g.loc("u_fogPlane"),
           g.loc("u_ambient"),       g.loc("u_dirDir"),        g.loc("u_dirColor"),
           g.loc("u_pointPosRange"), g.loc("u_pointColor")};
   return built_.emplace(v, std::move(p)).first->second.get();

@@ -24,7 +24,7 @@ struct MeshVariant {
 struct MeshProgram {
   Program program;
   struct {
-    GLint viewProj, color, tex, fogColor, fogRange, cameraPos, ambient, dirDir, dirColor,
+    GLint viewProj, color, tex, fogColor, fogRange, fogPlane, ambient, dirDir, dirColor,
         pointPosRange, pointColor;
   } u{};
   // Which camera pass last set this build's per-camera uniforms.

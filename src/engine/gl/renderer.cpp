@@ -211,7 +211,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   stats_.drawn += static_cast<int>(opaque.size() + transparent.size());
 
   ++cameraPass_;
-  pass_ = CameraPass{viewProj, camPos, rs.fog && cam.fog, &rs};
+  pass_ = CameraPass{viewProj, camPos, camFwd, rs.fog && cam.fog, &rs};
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -373,8 +373,9 @@ void Renderer::setCameraUniforms(MeshProgram& p) {
   const RenderSettings& rs = *pass_.settings;
   glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(pass_.viewProj));
   glUniform3f(p.u.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform2f(p.u.fogRange, rs.fogStart, rs.fogEnd);
-  glUniform3f(p.u.cameraPos, pass_.cameraPos.x, pass_.cameraPos.y, pass_.cameraPos.z);
+  glUniform2f(p.u.fogRange, rs.fogEnd, 1.f / std::max(rs.fogEnd - rs.fogStart, 1e-4f));
+  const Vec3& f = pass_.cameraForward;
+  glUniform4f(p.u.fogPlane, f.x, f.y, f.z, -glm::dot(f, pass_.cameraPos));
   glUniform3f(p.u.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
   glUniform1i(p.u.tex, 0);
   if (lights_.dirCount) {

@@ -125,6 +125,7 @@ class Renderer {
   struct CameraPass {
     Mat4 viewProj{1.f};
     Vec3 cameraPos{0.f};
+    Vec3 cameraForward{0.f, 0.f, 1.f};
     bool fog = false;
     const RenderSettings* settings = nullptr;
   } pass_;

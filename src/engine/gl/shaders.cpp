@@ -9,7 +9,7 @@ namespace eng::gl::shaders {
 // the vertices, for a flat mesh under sun and sky light only, where that is exact.
 const char* const kMeshCommon = R"(
 #define LIGHT_AT_PIXEL (LIT != 0 && VERTEX_LIGHT == 0)
-#define PIXEL_WORLD_POS (FOG != 0 || (LIGHT_AT_PIXEL && POINT_LIGHTS > 0))
+#define PIXEL_WORLD_POS (LIGHT_AT_PIXEL && POINT_LIGHTS > 0)
 #define VERTEX_COLOR_OUT (VERTEX_COLORS != 0 || (LIT != 0 && VERTEX_LIGHT != 0))
 #if LIT
 uniform vec3 u_ambient;
@@ -38,14 +38,13 @@ vec3 lightAt(vec3 n, vec3 p) {
 }
 #endif
 #if FOG
+// Fog by view depth, the distance along the camera's axis: linear across a triangle, so the
+// vertices give it exactly and a pixel only clamps and mixes.
 uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;
-uniform vec3 u_cameraPos;
-// How much of the surface's own colour is left at p.
-float fogAt(vec3 p) {
-  float d = distance(p, u_cameraPos);
-  return clamp((u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0);
-}
+uniform vec2 u_fogRange;  // the fog's end, and 1 / (end - start)
+uniform vec4 u_fogPlane;  // the camera's forward axis, and minus its position along it
+// How much of the surface's own colour is left at view depth d.
+float fogAt(float d) { return clamp((u_fogRange.x - d) * u_fogRange.y, 0.0, 1.0); }
 #endif
 )";
 
@@ -67,6 +66,9 @@ out vec4 v_color;
 #endif
 #if PIXEL_WORLD_POS
 out vec3 v_worldPos;
+#endif
+#if FOG
+out float v_fogDepth;
 #endif
 #if LIGHT_AT_PIXEL
 out vec3 v_normal;
@@ -94,6 +96,9 @@ void main() {
 #if PIXEL_WORLD_POS
   v_worldPos = wp.xyz;
 #endif
+#if FOG
+  v_fogDepth = dot(u_fogPlane.xyz, wp.xyz) + u_fogPlane.w;
+#endif
 #if LIGHT_AT_PIXEL
   v_normal = n;
 #endif
@@ -110,6 +115,9 @@ in vec4 v_color;
 #endif
 #if PIXEL_WORLD_POS
 in vec3 v_worldPos;
+#endif
+#if FOG
+in float v_fogDepth;
 #endif
 #if LIGHT_AT_PIXEL
 in vec3 v_normal;
@@ -142,7 +150,7 @@ void main() {
   c.rgb *= lightAt(n, p);
 #endif
 #if FOG
-  c.rgb = mix(u_fogColor, c.rgb, fogAt(p));
+  c.rgb = mix(u_fogColor, c.rgb, fogAt(v_fogDepth));
 #endif
   o_color = c;
 }
