@@ -409,9 +409,10 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
   glUniform1i(sky_.loc("u_sky"), 0);
-  glUniformMatrix4fv(sky_.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniformMatrix3fv(sky_.loc("u_skyRot"), 1, GL_FALSE, glm::value_ptr(skyRot));
-  Vec3 sd = glm::normalize(lights_.sunDir);
+  // Turned into the sky's frame here, once, rather than on every pixel.
+  Mat4 toSky = Mat4(skyRot) * inv;
+  glUniformMatrix4fv(sky_.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(toSky));
+  Vec3 sd = skyRot * glm::normalize(lights_.sunDir);
   glUniform3f(sky_.loc("u_sunDir"), sd.x, sd.y, sd.z);
   Vec3 sc = glm::min(lights_.sunColor, Vec3(1.5f));
   glUniform3f(sky_.loc("u_sunColor"), sc.x, sc.y, sc.z);

@@ -175,7 +175,7 @@ out vec2 v_ndc;
 uniform mat3 u_face;         // (sc, tc, 1) of the face to the direction it stands for
 out vec3 v_dir;
 #else
-uniform mat4 u_invViewProj;  // rotation-only view: directions from the eye
+uniform mat4 u_invViewProj;  // rotation-only view: directions from the eye, in the sky's frame
 out vec3 v_dir;
 #endif
 void main() {
@@ -240,8 +240,7 @@ void main() {
 }
 #else
 uniform samplerCube u_sky;
-uniform mat3 u_skyRot;       // world direction to sky direction
-uniform vec3 u_sunDir;       // toward the sun, world
+uniform vec3 u_sunDir;       // toward the sun, in the sky's frame
 uniform vec3 u_sunColor;
 uniform vec4 u_tint;
 uniform float u_exposure;
@@ -249,7 +248,7 @@ uniform float u_sunSize;
 
 void main() {
   vec3 dir = normalize(v_dir);
-  vec3 col = texture(u_sky, u_skyRot * dir).rgb;
+  vec3 col = texture(u_sky, v_dir).rgb;
   float s = max(dot(dir, u_sunDir), 0.0);
   float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
   // s^12 and s^200 by squaring: cheaper than pow's log and exp on every pixel.
