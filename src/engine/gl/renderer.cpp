@@ -253,10 +253,14 @@ void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
     runs.push_back(Run{i, j - i, depth(list[i])});
     i = j;
   }
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
   std::vector<Drawn> sorted;
   sorted.reserve(list.size());
-  for (const Run& r : runs) sorted.insert(sorted.end(), list.begin() + r.first, list.begin() + r.first + r.count);
+  for (const Run& r : runs) {
+    auto from = list.begin() + static_cast<std::ptrdiff_t>(r.first);
+    sorted.insert(sorted.end(), from, from + static_cast<std::ptrdiff_t>(r.count));
+  }
   list.swap(sorted);
 }
 
