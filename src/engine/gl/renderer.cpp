@@ -120,6 +120,8 @@ void Renderer::render(World& w) {
   collect(w);
   ui_.beginFrame();
   const RenderSettings& rs = settings(w);
+  // A new bake reads its faces back, which waits for all drawing queued so far: before any.
+  if (rs.skybox) skyCube_.get(rs.skybox->getFloat("_CloudCover", SkyCube::kDefaultCover));
 
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, W, H);
@@ -400,7 +402,7 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   Mat4 rotView = Mat4(glm::mat3(cam.view()));
   Mat4 inv = glm::inverse(proj * rotView);
   float rot = sky.getFloat("_Rotation", 0.f);
-  GLuint cube = skyCube_.get(sky.getFloat("_CloudCover", 0.45f));
+  GLuint cube = skyCube_.get(sky.getFloat("_CloudCover", SkyCube::kDefaultCover));
   glm::mat3 skyRot = glm::mat3(glm::rotate(Mat4(1.f), rot * kDeg2Rad, Vec3(0, 1, 0)));
 
   // Drawn at the far plane: LEQUAL passes only where the depth is still the cleared 1.

@@ -26,6 +26,7 @@ class SkyCube {
   int bakes() const { return bakes_; }
 
   static constexpr int kFaceSize = 512;
+  static constexpr float kDefaultCover = 0.45f;  // a sky material without "_CloudCover"
 
  private:
   void bake(float cloudCover);
