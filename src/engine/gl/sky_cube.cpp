@@ -1,9 +1,11 @@
 #include "engine/gl/sky_cube.hpp"
 
+#include <string>
 #include <vector>
 
 #include "engine/gl/shaders.hpp"
 #include "engine/gl/sky_noise.hpp"
+#include "engine/log.hpp"
 
 namespace eng::gl {
 
@@ -77,6 +79,10 @@ void SkyCube::bake(float cloudCover) {
   // was ever drawn into.
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_);
+  bool ready = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!ready)
+    logError("sky: the driver cannot draw into a " + std::to_string(kFaceSize) +
+             " px 10-bit target; the sky stays dark");
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -91,7 +97,7 @@ void SkyCube::bake(float cloudCover) {
   std::vector<uint32_t> face(static_cast<size_t>(kFaceSize) * kFaceSize);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  for (int f = 0; f < 6; ++f) {
+  for (int f = 0; ready && f < 6; ++f) {
     glUniformMatrix3fv(program_.loc("u_face"), 1, GL_FALSE, kFaces[f]);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glReadPixels(0, 0, kFaceSize, kFaceSize, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, face.data());
