@@ -240,6 +240,14 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   if (cam.antiAliasing) applyFxaa(x0, y0, vw, vh, W, H);
 }
 
+size_t Renderer::batchEnd(const std::vector<Drawn>& list, size_t first) {
+  size_t j = first + 1;
+  while (j < list.size() && list[j].item->material == list[first].item->material &&
+         list[j].mesh->get() == list[first].mesh->get())
+    ++j;
+  return j;
+}
+
 void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
                                        const std::function<float(const Drawn&)>& depth) {
   struct Run {
@@ -248,10 +256,7 @@ void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
   };
   std::vector<Run> runs;
   for (size_t i = 0; i < list.size();) {
-    size_t j = i + 1;
-    while (j < list.size() && list[j].item->material == list[i].item->material &&
-           list[j].mesh->get() == list[i].mesh->get())
-      ++j;
+    size_t j = batchEnd(list, i);
     runs.push_back(Run{i, j - i, depth(list[i])});
     i = j;
   }
@@ -304,10 +309,7 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   for (size_t i = 0; i < list.size();) {
     const Item& first = *list[i].item;
     const std::shared_ptr<Mesh>& mesh = *list[i].mesh;
-    size_t j = i + 1;
-    while (j < list.size() && list[j].item->material == first.material &&
-           list[j].mesh->get() == mesh.get())
-      ++j;
+    size_t j = batchEnd(list, i);
     const Material& mat = *first.material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
     const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);

@@ -107,6 +107,8 @@ class Renderer {
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<Drawn>& list);
+  // One past the run from `first` that shares its material and mesh: one instanced draw.
+  static size_t batchEnd(const std::vector<Drawn>& list, size_t first);
   // Reorders a list sorted by material and mesh (nearest first within each) so that whole
   // batches go nearest first too.
   static void sortBatchesNearestFirst(std::vector<Drawn>& list,
