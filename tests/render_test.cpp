@@ -283,6 +283,40 @@ TEST_F(RenderTest, FlatMeshesLitAtTheirVerticesGetEachPixelsOwnLight) {
     for (int x : {5, kW / 2, kW - 5}) EXPECT_TRUE(near(at(x, y), want, 1)) << x << "," << y << " " << at(x, y);
 }
 
+TEST_F(RenderTest, TurnedAndUnevenlyScaledMeshesAreLitAsIfBakedInPlace) {
+  auto sun = Node::create("Sun");
+  sun->setLocalEulerAngles(Vec3(30, 60, 0));
+  sun->add<Light>();
+  world_.adopt(std::move(sun));
+  camera(Vec3(0, 0, -6));
+  MeshRenderer* ball = box(Vec3(0.3f, -0.2f, 0), Color(1, 1, 1, 1));
+  ball->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.8f, 12, 24);
+  ball->node()->setLocalEulerAngles(Vec3(20, 35, 10));
+  ball->node()->setLocalScale(Vec3(2.2f, 0.7f, 1.3f));
+  renderer_.lodPixelError = 0.f;
+  render();
+  auto instanced = pixels_;
+
+  // The same ball with the pose baked into its vertices and normals, drawn unmoved.
+  const Mat4 m = ball->node()->localToWorld();
+  glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+  auto baked = std::make_shared<Mesh>(*Mesh::sphere(0.8f, 12, 24));
+  for (auto& v : baked->vertices) v = Vec3(m * Vec4(v, 1.f));
+  // Not normalised: like the shader's, the normals keep the matrix's uneven lengths between
+  // vertices, and the pixels normalise what they are given.
+  for (auto& n : baked->normals) n = normalMatrix * n;
+  baked->changed();
+  ball->node()->get<MeshFilter>()->mesh = baked;
+  ball->node()->setLocalPosition(Vec3(0));
+  ball->node()->setLocalEulerAngles(Vec3(0));
+  ball->node()->setLocalScale(Vec3(1));
+  render();
+  int off = 0;
+  for (size_t i = 0; i < pixels_.size(); i += 4)
+    for (int k = 0; k < 3; ++k) off += std::abs(pixels_[i + k] - instanced[i + k]) > 2;
+  EXPECT_LT(off, 40) << "colour channels more than two steps apart";
+}
+
 TEST_F(RenderTest, EditedMeshIsUploadedAgain) {
   camera(Vec3(0, 0, -5));
   MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);

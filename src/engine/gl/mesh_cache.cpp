@@ -54,7 +54,7 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
     attr(3, 2, offsetof(Vertex, uv));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (GLuint l = 4; l <= 10; ++l) {
+    for (GLuint l = 4; l <= 6; ++l) {
       glEnableVertexAttribArray(l);
       glVertexAttribDivisor(l, 1);
     }
@@ -115,14 +115,10 @@ void MeshCache::collect() {
 
 void setInstanceAttributes(size_t firstInstance) {
   size_t base = firstInstance * sizeof(InstanceData);
-  for (GLuint i = 0; i < 4; ++i)
-    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<const void*>(base + offsetof(InstanceData, model) +
-                                                        i * 4 * sizeof(float)));
   for (GLuint i = 0; i < 3; ++i)
-    glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) +
-                                                        i * 3 * sizeof(float)));
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(base + offsetof(InstanceData, rows) +
+                                                        i * 4 * sizeof(float)));
 }
 
 }  // namespace eng::gl

@@ -26,7 +26,7 @@ class MeshCache {
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
 
-  // Up-to-date buffers for the mesh; its VAO has the instance attributes (4..10) enabled and
+  // Up-to-date buffers for the mesh; its VAO has the instance attributes (4..6) enabled and
   // reads them from `instanceBuffer`.
   const GpuMesh& get(const std::shared_ptr<Mesh>& mesh, GLuint instanceBuffer);
   // Frees buffers of meshes that no longer exist.
@@ -41,10 +41,9 @@ class MeshCache {
   uint64_t uploads_ = 0;
 };
 
-// Per-instance data: model matrix then normal matrix, as the mesh shader reads them.
+// Per-instance data as the mesh shader reads it (locations 4..6).
 struct InstanceData {
-  float model[16];
-  float normal[9];
+  float rows[12];  // the model matrix's three affine rows; normals are worked out from them
 };
 // Points the instance attributes of the bound VAO at `firstInstance` in the bound buffer.
 void setInstanceAttributes(size_t firstInstance);

@@ -293,11 +293,8 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   instances_.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     const Mat4& m = list[i].item->model;
-    glm::mat3 nm(m);
-    float det = glm::determinant(nm);
-    nm = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(nm)) : nm;
-    std::copy_n(glm::value_ptr(m), 16, instances_[i].model);
-    std::copy_n(glm::value_ptr(nm), 9, instances_[i].normal);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) instances_[i].rows[r * 4 + c] = m[c][r];
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),

@@ -53,13 +53,10 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
-layout(location = 4) in vec4 i_model0;
-layout(location = 5) in vec4 i_model1;
-layout(location = 6) in vec4 i_model2;
-layout(location = 7) in vec4 i_model3;
-layout(location = 8) in vec3 i_normal0;
-layout(location = 9) in vec3 i_normal1;
-layout(location = 10) in vec3 i_normal2;
+// The instance's model matrix as its three affine rows.
+layout(location = 4) in vec4 i_row0;
+layout(location = 5) in vec4 i_row1;
+layout(location = 6) in vec4 i_row2;
 uniform mat4 u_viewProj;
 #if VERTEX_COLOR_OUT
 out vec4 v_color;
@@ -77,10 +74,17 @@ out vec3 v_normal;
 out vec2 v_uv;
 #endif
 void main() {
-  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-  vec4 wp = model * vec4(a_pos, 1.0);
+  vec4 p = vec4(a_pos, 1.0);
+  vec4 wp = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 #if LIT
-  vec3 n = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+  // The inverse transpose up to its scale, which the normalising drops: the cofactors, from
+  // the model's columns. Its determinant's sign keeps a mirrored model's normals outward.
+  vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x);
+  vec3 c1 = vec3(i_row0.y, i_row1.y, i_row2.y);
+  vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
+  vec3 k0 = cross(c1, c2);
+  vec3 n = (a_normal.x * k0 + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1)) *
+           (dot(c0, k0) < 0.0 ? -1.0 : 1.0);
 #endif
 #if VERTEX_COLOR_OUT
 #if VERTEX_COLORS

@@ -3,7 +3,7 @@
 namespace eng::gl::shaders {
 
 // Meshes: vertex colour x material colour (x texture), ambient + directional + point lights, linear fog.
-// Per-instance model and normal matrices come in as vertex attributes (locations 4..10).
+// Each instance's model matrix comes in as its three affine rows (attribute locations 4..6).
 // kMeshCommon (light and fog) goes before either stage.
 extern const char* const kMeshCommon;
 extern const char* const kMeshVertex;
