@@ -3,8 +3,13 @@
 // PAPER_SAVE_RENDERS=DIR also writes the last frame of each size to DIR.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/gl/demo_scene.hpp"
@@ -14,6 +19,29 @@
 #include "engine/world.hpp"
 
 namespace {
+// CPU seconds the driver's raster threads have used so far, 0 where /proc cannot tell. Wall
+// time hides their work when they share the cores with the application thread.
+double rasterSeconds() {
+  double ticks = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(e.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("llvmpipe", 0) != 0) continue;
+    std::ifstream st(e.path() / "stat");
+    std::string line;
+    std::getline(st, line);
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the name: state, then fields 4..13, then user and system time in ticks.
+    std::istringstream in(line.substr(close + 2));
+    std::string f;
+    for (int field = 3; field <= 15 && in >> f; ++field)
+      if (field >= 14) ticks += std::strtod(f.c_str(), nullptr);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 void BM_RenderDemoScene(benchmark::State& state) {
   std::string error;
@@ -43,8 +71,9 @@ void BM_RenderDemoScene(benchmark::State& state) {
     r.render(w);  // first frame uploads the meshes
     glFinish();
     // submit: until the renderer's calls return; finish: the driver's work left after them. A
-    // large submit means the driver stalled mid-frame.
+    // large submit means the driver stalled mid-frame. raster: the raster threads' CPU time.
     double sub = 0, fin = 0;
+    double r0 = rasterSeconds();
     for (auto _ : state) {
       auto t0 = std::chrono::steady_clock::now();
       r.render(w);
@@ -54,11 +83,13 @@ void BM_RenderDemoScene(benchmark::State& state) {
       sub += std::chrono::duration<double, std::milli>(t1 - t0).count();
       fin += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
+    state.counters["raster"] = (rasterSeconds() - r0) * 1000.0 / state.iterations();
     state.counters["submit"] = sub / state.iterations();
     state.counters["finish"] = fin / state.iterations();
     state.counters["drawn"] = r.stats().drawn;
     state.counters["culled"] = r.stats().culled;
     state.counters["batches"] = r.stats().batches;
+    state.counters["draws"] = r.stats().draws;
     state.counters["lods"] = r.stats().lods;
     state.counters["bakes"] = r.stats().skyBakes;
     state.counters["flushes"] = r.stats().flushes;

@@ -317,6 +317,68 @@ TEST_F(RenderTest, TurnedAndUnevenlyScaledMeshesAreLitAsIfBakedInPlace) {
   EXPECT_LT(off, 40) << "colour channels more than two steps apart";
 }
 
+// A draw holds as many instances as the mesh's copies: more instances take more draws, and a
+// batch that outgrows the copies gets more. Every instance must land at its own place.
+TEST_F(RenderTest, EveryInstanceOfABatchIsDrawnAtItsOwnPlace) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<Mesh> mesh;
+    int first, then, draws;  // instances in the first frame, in the second; draws then
+  };
+  const Case cases[] = {
+      {"boxes past one draw's block", Mesh::box(Vec3(0.5f)), 3, 300, 2},
+      {"a big mesh copied a few times", Mesh::sphere(0.3f, 60, 60), 1, 20, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.screenSize = window_->drawableSize();
+    w.ensureService<RenderSettings>().clearColor = Color(0.5f, 0.5f, 0.5f, 1.f);
+    auto camNode = Node::create("Camera");
+    camNode->setLocalPosition(Vec3(0, 0, -5));
+    auto* cam = camNode->add<Camera>();
+    w.adopt(std::move(camNode));
+    cam->orthographic = true;
+    cam->orthographicSize = 7.5f;  // 16 pixels to a unit
+    auto mat = std::make_shared<Material>();
+    mat->color = Color(1, 0, 0, 1);
+    mat->unlit = true;
+    renderer_.lodPixelError = 0.f;
+    auto cell = [](int i) { return Vec3(static_cast<float>(i % 20) - 9.5f, static_cast<float>(i / 20) - 7.f, 0.f); };
+    auto add = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        auto n = Node::create("Shape");
+        n->setLocalPosition(cell(i));
+        n->add<MeshFilter>()->mesh = c.mesh;
+        n->add<MeshRenderer>()->sharedMaterial = mat;
+        w.adopt(std::move(n));
+      }
+    };
+    auto draw = [&] {
+      renderer_.render(w);
+      glFinish();
+      pixels_ = gl::readPixels(0, 0, kW, kH);
+    };
+    auto drawnAtTheirPlaces = [&](int count) {
+      int missing = 0;
+      for (int i = 0; i < 300; ++i) {
+        Vec3 p = cell(i);
+        Rgb got = at(kW / 2 + static_cast<int>(p.x * 16.f), kH / 2 + static_cast<int>(p.y * 16.f));
+        if (!near(got, i < count ? Rgb{255, 0, 0} : kGrey)) ++missing;
+      }
+      return missing;
+    };
+    add(0, c.first);
+    draw();
+    EXPECT_EQ(drawnAtTheirPlaces(c.first), 0);
+    add(c.first, c.then);
+    draw();
+    EXPECT_EQ(drawnAtTheirPlaces(c.then), 0);
+    EXPECT_EQ(renderer_.stats().batches, 1);
+    EXPECT_EQ(renderer_.stats().draws, c.draws);
+  }
+}
+
 TEST_F(RenderTest, EditedMeshIsUploadedAgain) {
   camera(Vec3(0, 0, -5));
   MeshRenderer* r = box(Vec3(0), Color(1, 1, 1, 1), true);

@@ -233,7 +233,9 @@ TEST_F(UIRenderTest, LayoutBreaksAtSpacesAtNewlinesAndInsideOverlongWords) {
     size_t lines = mids.empty() ? 0 : 1;
     for (size_t i = 1; i < mids.size(); ++i) lines += mids[i] - mids[i - 1] > 10;
     EXPECT_EQ(lines, c.lines) << c.text;
-    if (c.wrap) EXPECT_LE(right, c.width + 1) << c.text;
+    if (c.wrap) {
+      EXPECT_LE(right, c.width + 1) << c.text;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/gl/mesh_cache.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace eng::gl {
@@ -10,6 +12,7 @@ struct Vertex {
   float normal[3];
   float color[4];
   float uv[2];
+  float copy;  // which copy of the mesh, so which entry of the instance block
 };
 }  // namespace
 
@@ -24,18 +27,24 @@ void MeshCache::release(GpuMesh& g) {
   g.vao = g.vbo = g.ibo = 0;
 }
 
-const GpuMesh& MeshCache::get(const std::shared_ptr<Mesh>& mesh, GLuint instanceBuffer) {
+const GpuMesh& MeshCache::get(const std::shared_ptr<Mesh>& mesh, int instances) {
   GpuMesh& g = meshes_[mesh.get()];
   // The same address can come back for a new mesh after the old one died.
   bool stale = g.source.lock() != mesh;
+  size_t per = std::max<size_t>(mesh->vertices.size(), 1);
+  int most = static_cast<int>(std::clamp<size_t>(kCopyVertices / per, 1, kMaxCopies));
+  int want = std::min(most, static_cast<int>(std::bit_ceil(
+                                static_cast<unsigned>(std::max(instances, 1)))));
   if (!g.vao || stale || g.version != mesh->version) {
     g.source = mesh;
-    upload(g, *mesh, instanceBuffer);
+    upload(g, *mesh, std::max(want, stale || !g.vao ? 1 : std::min(g.copies, most)));
+  } else if (g.copies < want) {
+    upload(g, *mesh, want);
   }
   return g;
 }
 
-void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
+void MeshCache::upload(GpuMesh& g, const Mesh& m, int copies) {
   ++uploads_;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
@@ -52,13 +61,8 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
     attr(1, 3, offsetof(Vertex, normal));
     attr(2, 4, offsetof(Vertex, color));
     attr(3, 2, offsetof(Vertex, uv));
+    attr(4, 1, offsetof(Vertex, copy));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (GLuint l = 4; l <= 6; ++l) {
-      glEnableVertexAttribArray(l);
-      glVertexAttribDivisor(l, 1);
-    }
-    setInstanceAttributes(0);
   } else {
     glBindVertexArray(g.vao);
   }
@@ -72,24 +76,34 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
     withNormals.recalculateNormals();
     normals = &withNormals.normals;
   }
-  std::vector<Vertex> v(m.vertices.size());
+  size_t nv = m.vertices.size();
+  std::vector<Vertex> v(nv * static_cast<size_t>(copies));
   g.colored = false;
-  g.flat = !v.empty();
-  for (size_t i = 0; i < v.size(); ++i) {
+  g.flat = nv > 0;
+  for (size_t i = 0; i < nv; ++i) {
     const Vec3& p = m.vertices[i];
     const Vec3& n = (*normals)[i];
     Color c = i < m.colors.size() ? m.colors[i] : Color(1.f);
     if (c != Color(1.f)) g.colored = true;
     if (glm::length(n - (*normals)[0]) > 1e-5f) g.flat = false;
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.f);
-    v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
+    v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}, 0.f};
   }
   // Indices past the vertex list would read outside the buffer: drop such triangles.
   std::vector<uint32_t> idx;
-  idx.reserve(m.triangles.size());
+  idx.reserve(m.triangles.size() * static_cast<size_t>(copies));
   for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     uint32_t a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
-    if (a < v.size() && b < v.size() && c < v.size()) idx.insert(idx.end(), {a, b, c});
+    if (a < nv && b < nv && c < nv) idx.insert(idx.end(), {a, b, c});
+  }
+  size_t ni = idx.size();
+  for (int k = 1; k < copies; ++k) {
+    size_t base = nv * static_cast<size_t>(k);
+    for (size_t i = 0; i < nv; ++i) {
+      v[base + i] = v[i];
+      v[base + i].copy = static_cast<float>(k);
+    }
+    for (size_t i = 0; i < ni; ++i) idx.push_back(idx[i] + static_cast<uint32_t>(base));
   }
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
@@ -97,7 +111,9 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
                idx.data(), GL_STATIC_DRAW);
-  g.indexCount = static_cast<GLsizei>(idx.size());
+  g.indexCount = static_cast<GLsizei>(ni);
+  g.vertexCount = static_cast<GLsizei>(nv);
+  g.copies = copies;
   g.version = m.version;
   glBindVertexArray(0);
 }
@@ -111,14 +127,6 @@ void MeshCache::collect() {
       ++it;
     }
   }
-}
-
-void setInstanceAttributes(size_t firstInstance) {
-  size_t base = firstInstance * sizeof(InstanceData);
-  for (GLuint i = 0; i < 3; ++i)
-    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<const void*>(base + offsetof(InstanceData, rows) +
-                                                        i * 4 * sizeof(float)));
 }
 
 }  // namespace eng::gl

@@ -1,5 +1,6 @@
 #include "engine/gl/mesh_programs.hpp"
 
+#include "engine/gl/mesh_cache.hpp"
 #include "engine/gl/shaders.hpp"
 
 namespace eng::gl {
@@ -15,7 +16,8 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
                         "\n#define VERTEX_COLORS " + std::to_string(v.vertexColors ? 1 : 0) +
                         "\n#define VERTEX_LIGHT " + std::to_string(v.vertexLight ? 1 : 0) +
                         "\n#define DIR_LIGHTS " + std::to_string(v.dirLights) +
-                        "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) + "\n";
+                        "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) +
+                        "\n#define MAX_COPIES " + std::to_string(kMaxCopies) + "\n";
   if (!p->program.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
                         defines + shaders::kMeshCommon)) {
     error += " (with " + defines + ")";
@@ -24,6 +26,8 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
   }
   p->vertexLight = v.vertexLight;
   Program& g = p->program;
+  GLuint block = glGetUniformBlockIndex(g.id(), "Instances");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(g.id(), block, kInstanceBlockBinding);
   // Names a build does not use come back as -1, which glUniform* ignores.
   p->u = {g.loc("u_viewProj"),      g.loc("u_color"),         g.loc("u_tex"),
           g.loc("u_fogColor"),      g.loc("u_fogRange"),      g.loc("u_fogPlane"),

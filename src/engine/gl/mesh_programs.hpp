@@ -9,6 +9,9 @@
 
 namespace eng::gl {
 
+// Where the mesh builds read their instance block from.
+constexpr GLuint kInstanceBlockBinding = 0;
+
 struct MeshVariant {
   bool textured = false;
   bool lit = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -18,7 +19,7 @@ namespace eng::gl {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
-  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+  if (instanceBlock_) glDeleteBuffers(1, &instanceBlock_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (fxaaTex_) glDeleteTextures(1, &fxaaTex_);
 }
@@ -34,7 +35,15 @@ bool Renderer::init(std::string& error) {
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
     return false;
   if (!ui_.init(error)) return false;
-  glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &instanceBlock_);
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &blockAlign_);
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &most);
+  if (most < static_cast<GLint>(kMaxCopies * sizeof(InstanceData))) {
+    error = "the driver's uniform blocks hold " + std::to_string(most) + " bytes; the mesh " +
+            "shader's instance block needs " + std::to_string(kMaxCopies * sizeof(InstanceData));
+    return false;
+  }
   glGenVertexArrays(1, &emptyVao_);
   ready_ = true;
   return true;
@@ -52,12 +61,23 @@ void Renderer::collect(World& w) {
   lights_ = Lights{};
   auto visit = [&](auto& self, Node* n) -> void {
     if (!n->activeInHierarchy()) return;
+    MeshFilter* f = nullptr;  // the node's first, looked up when a renderer needs it
+    bool filterFound = false;
     for (auto& c : n->components()) {
       Component* comp = c.get();
-      if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+      Kind kind = kindOf(*comp);
+      if (kind == Kind::Renderer) {
+        auto* r = static_cast<MeshRenderer*>(comp);
         r->visible = false;
         if (!r->enabled() || !r->sharedMaterial) continue;
-        auto* f = n->get<MeshFilter>();
+        if (!filterFound) {
+          filterFound = true;
+          for (auto& o : n->components())
+            if (kindOf(*o) == Kind::Filter) {
+              f = static_cast<MeshFilter*>(o.get());
+              break;
+            }
+        }
         if (!f || !f->mesh || f->mesh->triangles.empty()) continue;
         const Mat4& m = n->localToWorld();
         Bounds b = transformBounds(f->mesh->bounds, m);
@@ -65,9 +85,11 @@ void Renderer::collect(World& w) {
                                 glm::length(Vec3(m[2]))});
         items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m, b,
                               glm::length(b.extents()), scale, n->layer});
-      } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+      } else if (kind == Kind::Camera) {
+        auto* cam = static_cast<Camera*>(comp);
         if (cam->enabled()) cameras_.push_back(cam);
-      } else if (auto* l = dynamic_cast<Light*>(comp)) {
+      } else if (kind == Kind::Light) {
+        auto* l = static_cast<Light*>(comp);
         if (!l->enabled() || l->intensity <= 0) continue;
         Vec3 col = Vec3(l->color) * l->intensity;
         if (l->kind == Light::Kind::Directional && lights_.dirCount < shaders::kMaxDirLights) {
@@ -99,6 +121,21 @@ void Renderer::collect(World& w) {
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   uiList_.clear();
   if (auto* ev = w.service<UIEvents>()) uiList_ = buildUIDrawList(*ev);
+}
+
+Renderer::Kind Renderer::kindOf(const Component& c) {
+  // By the exact type's identity, a pointer comparison: a failed dynamic_cast compares type
+  // names as strings, for every component of every node, every frame.
+  const std::type_info* t = &typeid(c);
+  for (const auto& [type, kind] : kinds_)
+    if (type == t) return kind;
+  Kind k = dynamic_cast<const MeshRenderer*>(&c) ? Kind::Renderer
+           : dynamic_cast<const MeshFilter*>(&c) ? Kind::Filter
+           : dynamic_cast<const Camera*>(&c)     ? Kind::Camera
+           : dynamic_cast<const Light*>(&c)      ? Kind::Light
+                                                 : Kind::Other;
+  kinds_.emplace_back(t, k);
+  return k;
 }
 
 const RenderSettings& Renderer::settings(World& w) {
@@ -192,24 +229,24 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     if (!it.renderer->visible) shown_.emplace_back(it.renderer);
     it.renderer->visible = true;
     Drawn d = place(it, view);
+    d.depth = glm::dot(it.bounds.center() - camPos, camFwd);
     if (d.mesh != it.mesh) ++stats_.lods;
     (it.material->transparent ? transparent : opaque).push_back(d);
   }
   // Within a batch nearest first: the depth test then rejects the hidden pixels of the rows
   // behind before they are shaded.
-  auto depth = [&](const Drawn& d) { return glm::dot(d.item->bounds.center() - camPos, camFwd); };
-  std::sort(opaque.begin(), opaque.end(), [&](const Drawn& a, const Drawn& b) {
+  std::sort(opaque.begin(), opaque.end(), [](const Drawn& a, const Drawn& b) {
     const Material* ma = a.item->material;
     const Material* mb = b.item->material;
     if (ma != mb) return ma < mb;
     if (a.mesh->get() != b.mesh->get()) return a.mesh->get() < b.mesh->get();
-    return depth(a) < depth(b);
+    return a.depth < b.depth;
   });
   // The batches too go nearest first, by their nearest member: a ground or a sea whose centre
   // lies far off then comes after what stands on it, whose pixels it need not shade.
-  sortBatchesNearestFirst(opaque, depth);
+  sortBatchesNearestFirst(opaque);
   std::stable_sort(transparent.begin(), transparent.end(),
-                   [&](const Drawn& a, const Drawn& b) { return depth(a) > depth(b); });
+                   [](const Drawn& a, const Drawn& b) { return a.depth > b.depth; });
   stats_.drawn += static_cast<int>(opaque.size() + transparent.size());
 
   ++cameraPass_;
@@ -248,8 +285,7 @@ size_t Renderer::batchEnd(const std::vector<Drawn>& list, size_t first) {
   return j;
 }
 
-void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
-                                       const std::function<float(const Drawn&)>& depth) {
+void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list) {
   struct Run {
     size_t first, count;
     float nearest;
@@ -257,7 +293,7 @@ void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list,
   std::vector<Run> runs;
   for (size_t i = 0; i < list.size();) {
     size_t j = batchEnd(list, i);
-    runs.push_back(Run{i, j - i, depth(list[i])});
+    runs.push_back(Run{i, j - i, list[i].depth});
     i = j;
   }
   std::stable_sort(runs.begin(), runs.end(),
@@ -278,7 +314,7 @@ Renderer::Drawn Renderer::place(const Item& it, const View& view) const {
     float dist = glm::length(it.bounds.center() - view.position) - it.radius;
     ppu /= std::max(dist, std::max(view.nearClip, 1e-3f));
   }
-  Drawn d{&it, it.mesh};
+  Drawn d{&it, it.mesh, 0.f};
   const Mesh& m = **it.mesh;
   if (lodPixelError <= 0.f) return d;
   for (const Mesh::Lod& l : m.lods) {
@@ -290,31 +326,55 @@ Renderer::Drawn Renderer::place(const Item& it, const View& view) const {
 
 void Renderer::drawItems(const std::vector<Drawn>& list) {
   if (list.empty()) return;
-  instances_.resize(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Mat4& m = list[i].item->model;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) instances_[i].rows[r * 4 + c] = m[c][r];
+  // Every batch's mesh first, with copies enough for its instances: a mesh that a later batch
+  // needs more copies of is uploaded again, which the earlier batch's draws must see.
+  batches_.clear();
+  for (size_t i = 0; i < list.size();) {
+    size_t j = batchEnd(list, i);
+    batches_.push_back(Batch{i, j, &meshes_.get(*list[i].mesh, static_cast<int>(j - i))});
+    i = j;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),
-               instances_.data(), GL_STREAM_DRAW);
+  // Then the instance rows, each draw's own at an offset the driver can bind, and one whole
+  // block past the last one's start, which a bound block must have behind it.
+  const size_t align = std::max<size_t>(blockAlign_ / sizeof(float), 1);
+  constexpr size_t kEntry = sizeof(InstanceData) / sizeof(float);
+  blockData_.clear();
+  draws_.clear();
+  for (size_t b = 0; b < batches_.size(); ++b) {
+    const Batch& bt = batches_[b];
+    size_t per = static_cast<size_t>(std::max(bt.mesh->copies, 1));
+    for (size_t k = bt.first; k < bt.end; k += per) {
+      size_t n = std::min(per, bt.end - k);
+      size_t at = (blockData_.size() + align - 1) / align * align;
+      blockData_.resize(at + n * kEntry, 0.f);
+      for (size_t e = 0; e < n; ++e) {
+        const Mat4& m = list[k + e].item->model;
+        float* rows = &blockData_[at + e * kEntry];
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 4; ++c) rows[r * 4 + c] = m[c][r];
+      }
+      draws_.push_back(Draw{b, at * sizeof(float), static_cast<GLsizei>(n)});
+    }
+  }
+  constexpr size_t kBlockBytes = kMaxCopies * sizeof(InstanceData);
+  blockData_.resize(draws_.back().offset / sizeof(float) + kBlockBytes / sizeof(float), 0.f);
+  glBindBuffer(GL_UNIFORM_BUFFER, instanceBlock_);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(blockData_.size() * sizeof(float)),
+               blockData_.data(), GL_STREAM_DRAW);
 
   const Material* curMat = nullptr;
   MeshProgram* cur = nullptr;
   int cull = -1;
-  for (size_t i = 0; i < list.size();) {
-    const Item& first = *list[i].item;
-    const std::shared_ptr<Mesh>& mesh = *list[i].mesh;
-    size_t j = batchEnd(list, i);
-    const Material& mat = *first.material;
+  size_t drawn = 0;
+  for (size_t b = 0; b < batches_.size(); ++b) {
+    const Batch& bt = batches_[b];
+    const Material& mat = *list[bt.first].item->material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
-    const GpuMesh& g = meshes_.get(mesh, instanceBuffer_);
+    const GpuMesh& g = *bt.mesh;
     MeshProgram* prog = program(mat, tex != 0, g);
-    if (!prog) {
-      i = j;
-      continue;
-    }
+    size_t firstDraw = drawn;
+    while (drawn < draws_.size() && draws_[drawn].batch == b) ++drawn;
+    if (!prog) continue;
     if (prog != cur) {
       cur = prog;
       curMat = nullptr;
@@ -334,13 +394,16 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
       }
     }
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    setInstanceAttributes(i);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(j - i));
+    for (size_t d = firstDraw; d < drawn; ++d) {
+      glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBlockBinding, instanceBlock_,
+                        static_cast<GLintptr>(draws_[d].offset), kBlockBytes);
+      glDrawElements(GL_TRIANGLES, g.indexCount * draws_[d].count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.draws;
+    }
     ++stats_.batches;
-    if (prog->vertexLight) stats_.vertexLit += static_cast<int>(j - i);
-    int64_t triangles = static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(j - i);
+    size_t count = bt.end - bt.first;
+    if (prog->vertexLight) stats_.vertexLit += static_cast<int>(count);
+    int64_t triangles = static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(count);
     stats_.triangles += triangles;
     // Hand the driver what is recorded so far: a software rasteriser then draws it while the
     // rest of the frame is still being set up, instead of idling until the frame ends.
@@ -350,7 +413,6 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
       sinceFlush_ = 0;
       ++stats_.flushes;
     }
-    i = j;
   }
   glBindVertexArray(0);
 }

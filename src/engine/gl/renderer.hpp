@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL renderer. Each frame it draws every enabled camera in depth order into the bound
 // framebuffer: clear (colour and depth, or depth only), opaque meshes sorted by material and
-// mesh and drawn instanced, the sky behind them (depth-tested at the far plane, so it shades
+// mesh and drawn many to a draw, the sky behind them (depth-tested at the far plane, so it shades
 // only the background), then transparent meshes back to front, then the camera's
 // anti-aliasing pass (FXAA over its viewport). After all cameras comes the UI pass.
 //
@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/gl/mesh_cache.hpp"
@@ -34,7 +36,8 @@ struct RenderStats {
   int cameras = 0;
   int drawn = 0;    // renderer draws summed over cameras
   int culled = 0;   // outside a camera's frustum (or layer mask)
-  int batches = 0;  // instanced draw calls
+  int batches = 0;  // runs of one material and mesh
+  int draws = 0;    // draw calls for them: a run takes one per mesh copies it needs
   int lods = 0;     // draws of a coarser stand-in
   int64_t triangles = 0;
   int vertexLit = 0;  // draws lit at their vertices (flat meshes)
@@ -89,6 +92,7 @@ class Renderer {
   struct Drawn {
     const Item* item;
     const std::shared_ptr<Mesh>* mesh;
+    float depth;  // of its bounds' centre along the camera's axis
   };
   // How one camera sizes things on screen.
   struct View {
@@ -104,15 +108,18 @@ class Renderer {
     Vec3 sunColor{1.f, 0.95f, 0.85f};
   };
   void collect(World& w);
+  // What the scene walk looks for, by a component's type (and its bases).
+  enum class Kind { Other, Renderer, Filter, Camera, Light };
+  Kind kindOf(const Component& c);
+  std::vector<std::pair<const std::type_info*, Kind>> kinds_;
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<Drawn>& list);
-  // One past the run from `first` that shares its material and mesh: one instanced draw.
+  // One past the run from `first` that shares its material and mesh: one batch.
   static size_t batchEnd(const std::vector<Drawn>& list, size_t first);
   // Reorders a list sorted by material and mesh (nearest first within each) so that whole
   // batches go nearest first too.
-  static void sortBatchesNearestFirst(std::vector<Drawn>& list,
-                                      const std::function<float(const Drawn&)>& depth);
+  static void sortBatchesNearestFirst(std::vector<Drawn>& list);
   // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
   Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
@@ -138,7 +145,8 @@ class Renderer {
   TextureCache textures_;
   UIRenderer ui_;
   std::vector<UIDraw> uiList_;
-  GLuint instanceBuffer_ = 0, emptyVao_ = 0;
+  GLuint instanceBlock_ = 0, emptyVao_ = 0;
+  GLint blockAlign_ = 256;  // offsets a uniform block can be bound at
   SkyCube skyCube_;
   GLuint fxaaTex_ = 0;
   int fxaaW_ = 0, fxaaH_ = 0;
@@ -150,7 +158,19 @@ class Renderer {
   std::vector<Ref<MeshRenderer>> shown_;  // marked visible last frame
   std::vector<Camera*> cameras_;
   Lights lights_;
-  std::vector<InstanceData> instances_;
+  // One list's runs, their draws, and the instance rows those read.
+  struct Batch {
+    size_t first, end;
+    const GpuMesh* mesh;
+  };
+  struct Draw {
+    size_t batch;
+    size_t offset;  // bytes into the instance block's buffer
+    GLsizei count;  // instances, the mesh's first `count` copies
+  };
+  std::vector<Batch> batches_;
+  std::vector<Draw> draws_;
+  std::vector<float> blockData_;
   RenderStats stats_;
 };
 

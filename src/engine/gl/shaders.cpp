@@ -4,7 +4,7 @@ namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
 // TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS and VERTEX_LIGHT are 0 or 1, DIR_LIGHTS and
-// POINT_LIGHTS the light counts. A software rasteriser runs both sides of a branch on every
+// POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A software rasteriser runs both sides of a branch on every
 // pixel, so what a draw does not use must not be in its shader at all. VERTEX_LIGHT lights at
 // the vertices, for a flat mesh under sun and sky light only, where that is exact.
 const char* const kMeshCommon = R"(
@@ -53,10 +53,11 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
-// The instance's model matrix as its three affine rows.
-layout(location = 4) in vec4 i_row0;
-layout(location = 5) in vec4 i_row1;
-layout(location = 6) in vec4 i_row2;
+layout(location = 4) in float a_copy;  // which copy of the mesh: its instance's entry
+// Each instance's model matrix as its three affine rows.
+layout(std140) uniform Instances {
+  vec4 u_rows[MAX_COPIES * 3];
+};
 uniform mat4 u_viewProj;
 #if VERTEX_COLOR_OUT
 out vec4 v_color;
@@ -74,6 +75,8 @@ out vec3 v_normal;
 out vec2 v_uv;
 #endif
 void main() {
+  int at = int(a_copy) * 3;
+  vec4 i_row0 = u_rows[at], i_row1 = u_rows[at + 1], i_row2 = u_rows[at + 2];
   vec4 p = vec4(a_pos, 1.0);
   vec4 wp = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 #if LIT
