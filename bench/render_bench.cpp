@@ -90,8 +90,11 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["culled"] = r.stats().culled;
     state.counters["batches"] = r.stats().batches;
     state.counters["draws"] = r.stats().draws;
+    state.counters["fogged"] = r.stats().fogged;
+    state.counters["vertexLit"] = r.stats().vertexLit;
     state.counters["lods"] = r.stats().lods;
     state.counters["bakes"] = r.stats().skyBakes;
+    state.counters["sun"] = r.stats().skySun;
     state.counters["flushes"] = r.stats().flushes;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {

@@ -128,6 +128,26 @@ TEST_F(RenderTest, FogPullsAFarObjectTowardTheFogColour) {
   cam->fog = false;  // a camera that draws without fog
   render();
   EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+  cam->fog = true;
+
+  // Wholly past the end, whatever its material: the fog colour exactly, a two-sided sheet
+  // seen from behind included. Wholly short of the start: its own colour.
+  far->setLocalScale(Vec3(10.f));
+  far->setLocalPosition(Vec3(0, 0, 80));
+  MeshRenderer* sheet = box(Vec3(-60, 0, 90), Color(1, 1, 0, 1));
+  sheet->node()->get<MeshFilter>()->mesh = Mesh::quad(Vec2(30.f));
+  sheet->node()->setLocalEulerAngles(Vec3(0, 180, 0));
+  sheet->material().doubleSided = true;
+  render();
+  EXPECT_EQ(renderer_.stats().fogged, 2);
+  EXPECT_TRUE(near(centre(), {0, 0, 255}, 0)) << centre();
+  Vec3 s = cam->worldToScreenPoint(Vec3(-60, 0, 90));
+  EXPECT_TRUE(near(at(static_cast<int>(s.x), static_cast<int>(s.y)), {0, 0, 255}, 0));
+  far->setLocalScale(Vec3(1.f));
+  far->setLocalPosition(Vec3(0, 0, 3));
+  render();
+  EXPECT_EQ(renderer_.stats().fogged, 1);
+  EXPECT_TRUE(near(centre(), {255, 255, 255}, 0)) << centre();
 }
 
 TEST_F(RenderTest, CameraDrawsOnlyInsideItsViewport) {
@@ -261,26 +281,53 @@ TEST_F(RenderTest, SmallRoundMeshesAreDrawnWithTheirCoarserStandIns) {
   EXPECT_EQ(renderer_.stats().lods, 0);
 }
 
-TEST_F(RenderTest, FlatMeshesLitAtTheirVerticesGetEachPixelsOwnLight) {
+// Faceted meshes (a box, a ground, a two-sided sheet) are lit at their vertices and each face
+// keeps its one light; a round mesh is lit per pixel.
+TEST_F(RenderTest, FacetedMeshesLitAtTheirVerticesGetEachPixelsOwnLight) {
   auto& rs = *world_.service<RenderSettings>();
   rs.ambient = Color(0.3f, 0.3f, 0.3f, 1.f);
   auto sun = Node::create("Sun");
   sun->setLocalEulerAngles(Vec3(60, 0, 0));  // 30 degrees off straight down
   sun->add<Light>()->color = Color(0.8f, 0.6f, 0.4f, 1.f);
   world_.adopt(std::move(sun));
-  camera(Vec3(0, 3, -6), Vec3(25, 0, 0));
+  Camera* cam = camera(Vec3(0, 3, -6), Vec3(25, 0, 0));
   MeshRenderer* ground = box(Vec3(0, 0, 20), Color(0.5f, 0.6f, 1.f, 1));
   ground->node()->get<MeshFilter>()->mesh = Mesh::plane(Vec2(80.f), 2);
   box(Vec3(0, 1, 4), Color(1, 1, 1, 1));
+  // A sheet seen from behind: its back is lit as its own side, facing the camera.
+  MeshRenderer* sheet = box(Vec3(-2.5f, 1.5f, 4), Color(1, 1, 1, 1));
+  sheet->node()->get<MeshFilter>()->mesh = Mesh::quad(Vec2(1.5f));
+  sheet->node()->setLocalEulerAngles(Vec3(0, 180, 0));
+  sheet->material().doubleSided = true;
+  MeshRenderer* ball = box(Vec3(2.5f, 1.5f, 4), Color(1, 1, 1, 1));
+  ball->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.6f, 12, 24);
   render();
-  EXPECT_EQ(renderer_.stats().vertexLit, 1) << "the ground, not the box";
-  // (ambient + sun x cos 30) x the ground's colour, near and far alike.
+  EXPECT_EQ(renderer_.stats().vertexLit, 3) << "the ground, the box and the sheet, not the ball";
+  // ambient + sun x cos(angle to the sun), times the surface's colour.
+  auto lit = [](Vec3 colour, float cosine) {
+    return Rgb{static_cast<int>(std::lround(255 * colour.x * (0.3f + 0.8f * cosine))),
+               static_cast<int>(std::lround(255 * colour.y * (0.3f + 0.6f * cosine))),
+               static_cast<int>(std::lround(255 * colour.z * (0.3f + 0.4f * cosine)))};
+  };
   float k = std::cos(30.f * kDeg2Rad);
-  Rgb want{static_cast<int>(std::lround(255 * 0.5f * (0.3f + 0.8f * k))),
-           static_cast<int>(std::lround(255 * 0.6f * (0.3f + 0.6f * k))),
-           static_cast<int>(std::lround(255 * 1.f * (0.3f + 0.4f * k)))};
+  Rgb groundWant = lit(Vec3(0.5f, 0.6f, 1.f), k);
   for (int y : {5, kH / 4})
-    for (int x : {5, kW / 2, kW - 5}) EXPECT_TRUE(near(at(x, y), want, 1)) << x << "," << y << " " << at(x, y);
+    for (int x : {5, kW / 2, kW - 5})
+      EXPECT_TRUE(near(at(x, y), groundWant, 1)) << x << "," << y << " " << at(x, y);
+  // Faces toward the camera (-z) get the sun at 60 degrees, the box's top at 30.
+  auto pixel = [&](Vec3 p) {
+    Vec3 s = cam->worldToScreenPoint(p);
+    return at(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  struct Face {
+    const char* what;
+    Vec3 point;
+    float cosine;
+  };
+  for (const Face& f : {Face{"box front", Vec3(0.2f, 0.8f, 3.5f), 0.5f},
+                        Face{"box top", Vec3(0.2f, 1.5f, 4.2f), k},
+                        Face{"sheet's back", Vec3(-2.3f, 1.4f, 4.f), 0.5f}})
+    EXPECT_TRUE(near(pixel(f.point), lit(Vec3(1.f), f.cosine), 1)) << f.what << " " << pixel(f.point);
 }
 
 TEST_F(RenderTest, TurnedAndUnevenlyScaledMeshesAreLitAsIfBakedInPlace) {
@@ -449,6 +496,35 @@ TEST_F(RenderTest, SkyFillsTheBackgroundAndTurnsWithItsRotation) {
   rs.skybox->setFloat("_Rotation", 40.f);
   render();
   EXPECT_NE(before, pixels_);  // the clouds moved
+}
+
+// The sky leaves the sun out of a view its glow cannot reach. Turning the sun away from the
+// view two degrees at a time, where its glow fades out: leaving it out must not show as a jump.
+TEST_F(RenderTest, SunLeftOutOfTheSkyOnlyWhereItsGlowCannotShow) {
+  camera(Vec3(0), Vec3(-10, 0, 0));
+  auto& rs = *world_.service<RenderSettings>();
+  rs.skybox = std::make_shared<Material>();
+  auto sunNode = Node::create("Sun");
+  Light* sun = sunNode->add<Light>();
+  sun->intensity = 1.5f;
+  Node* sn = world_.adopt(std::move(sunNode));
+  std::vector<unsigned char> last;
+  int withSun = 0, without = 0, worst = 0;
+  for (float away = 80.f; away <= 130.f; away += 2.f) {
+    // The light shines from `away` degrees beside the view's axis, a little above it.
+    sn->setLocalEulerAngles(Vec3(10.f, 180.f + away, 0.f));
+    render();
+    (renderer_.stats().skySun ? withSun : without)++;
+    int step = 0;
+    if (!last.empty())
+      for (size_t i = 0; i < pixels_.size(); ++i)
+        if (i % 4 != 3) step = std::max(step, std::abs(pixels_[i] - last[i]));
+    worst = std::max(worst, step);
+    last = pixels_;
+  }
+  EXPECT_GT(withSun, 0);
+  EXPECT_GT(without, 0);
+  EXPECT_LE(worst, 2) << "a jump where the sun was left out";
 }
 
 TEST_F(RenderTest, SkyShowsOnlyBehindGeometryAndUnderTransparentMeshes) {

@@ -79,22 +79,26 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, int copies) {
   size_t nv = m.vertices.size();
   std::vector<Vertex> v(nv * static_cast<size_t>(copies));
   g.colored = false;
-  g.flat = nv > 0;
   for (size_t i = 0; i < nv; ++i) {
     const Vec3& p = m.vertices[i];
     const Vec3& n = (*normals)[i];
     Color c = i < m.colors.size() ? m.colors[i] : Color(1.f);
     if (c != Color(1.f)) g.colored = true;
-    if (glm::length(n - (*normals)[0]) > 1e-5f) g.flat = false;
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.f);
     v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}, 0.f};
   }
   // Indices past the vertex list would read outside the buffer: drop such triangles.
   std::vector<uint32_t> idx;
   idx.reserve(m.triangles.size() * static_cast<size_t>(copies));
+  g.faceted = true;
+  auto same = [&](uint32_t i, uint32_t j) {
+    return glm::length((*normals)[i] - (*normals)[j]) <= 1e-5f;
+  };
   for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     uint32_t a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
-    if (a < nv && b < nv && c < nv) idx.insert(idx.end(), {a, b, c});
+    if (a >= nv || b >= nv || c >= nv) continue;
+    idx.insert(idx.end(), {a, b, c});
+    if (!same(a, b) || !same(a, c)) g.faceted = false;
   }
   size_t ni = idx.size();
   for (int k = 1; k < copies; ++k) {

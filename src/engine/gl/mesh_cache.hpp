@@ -28,7 +28,8 @@ struct GpuMesh {
   GLsizei vertexCount = 0;  // of one copy
   int copies = 0;
   bool colored = false;  // some vertex colour is not white
-  bool flat = false;     // every normal the same: light from afar is the same all over it
+  // Each triangle's corners share one normal: light from afar is the same all over a face.
+  bool faceted = false;
   uint64_t version = 0;
   std::weak_ptr<Mesh> source;
 };

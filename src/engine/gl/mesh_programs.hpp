@@ -18,7 +18,8 @@ struct MeshVariant {
   bool fog = false;
   bool twoSided = false;
   bool vertexColors = false;
-  bool vertexLight = false;  // lit at the vertices
+  bool vertexLight = false;  // lit at the vertices, each triangle's light unblended
+  bool fogged = false;       // wholly past the fog's end: the fog colour alone
   int dirLights = 0;
   int pointLights = 0;
   auto operator<=>(const MeshVariant&) const = default;

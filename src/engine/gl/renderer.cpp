@@ -16,7 +16,11 @@
 
 namespace eng::gl {
 
-Renderer::Renderer() = default;
+Renderer::Renderer() {
+  fogMaterials_[0].name = "Fog";
+  fogMaterials_[1].name = "Fog (two-sided)";
+  fogMaterials_[1].doubleSided = true;
+}
 
 Renderer::~Renderer() {
   if (instanceBlock_) glDeleteBuffers(1, &instanceBlock_);
@@ -29,7 +33,10 @@ bool Renderer::init(std::string& error) {
   for (MeshVariant v : {MeshVariant{.lit = true, .fog = true, .dirLights = 1},
                         MeshVariant{.lit = false}})
     if (!programs_.get(v, error)) return false;
-  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, "#define BAKE 0\n"))
+  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error,
+                  "#define BAKE 0\n#define SUN 1\n") ||
+      !skyNoSun_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error,
+                       "#define BAKE 0\n#define SUN 0\n"))
     return false;
   if (!skyCube_.init(error)) return false;
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
@@ -215,6 +222,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
   Vec3 camFwd = cam.node()->forward();
 
   // Pixels a unit spans on screen: at unit distance for a perspective camera.
+  bool fogOn = rs.fog && cam.fog;
   View view{camPos, !cam.orthographic,
             cam.orthographic ? vh / (2.f * std::max(cam.orthographicSize, 1e-6f))
                              : vh / (2.f * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f)),
@@ -231,14 +239,25 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     Drawn d = place(it, view);
     d.depth = glm::dot(it.bounds.center() - camPos, camFwd);
     if (d.mesh != it.mesh) ++stats_.lods;
+    if (fogOn) {
+      // Wholly on one side of the ramp, the fog is the same on every pixel: none short of
+      // its start, all of it past its end. An opaque mesh past the end is then the fog colour
+      // whatever its material, so all such meshes share one.
+      if (d.depth + it.radius <= rs.fogStart) {
+        d.fog = Fog::None;
+      } else if (d.depth - it.radius >= rs.fogEnd && !it.material->transparent) {
+        d.fog = Fog::Full;
+        d.material = &fogMaterials_[it.material->doubleSided ? 1 : 0];
+        ++stats_.fogged;
+      }
+    }
     (it.material->transparent ? transparent : opaque).push_back(d);
   }
   // Within a batch nearest first: the depth test then rejects the hidden pixels of the rows
   // behind before they are shaded.
   std::sort(opaque.begin(), opaque.end(), [](const Drawn& a, const Drawn& b) {
-    const Material* ma = a.item->material;
-    const Material* mb = b.item->material;
-    if (ma != mb) return ma < mb;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.fog != b.fog) return a.fog < b.fog;
     if (a.mesh->get() != b.mesh->get()) return a.mesh->get() < b.mesh->get();
     return a.depth < b.depth;
   });
@@ -279,7 +298,8 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
 
 size_t Renderer::batchEnd(const std::vector<Drawn>& list, size_t first) {
   size_t j = first + 1;
-  while (j < list.size() && list[j].item->material == list[first].item->material &&
+  while (j < list.size() && list[j].material == list[first].material &&
+         list[j].fog == list[first].fog &&
          list[j].mesh->get() == list[first].mesh->get())
     ++j;
   return j;
@@ -314,7 +334,7 @@ Renderer::Drawn Renderer::place(const Item& it, const View& view) const {
     float dist = glm::length(it.bounds.center() - view.position) - it.radius;
     ppu /= std::max(dist, std::max(view.nearClip, 1e-3f));
   }
-  Drawn d{&it, it.mesh, 0.f};
+  Drawn d{&it, it.mesh, it.material, 0.f, Fog::Pixel};
   const Mesh& m = **it.mesh;
   if (lodPixelError <= 0.f) return d;
   for (const Mesh::Lod& l : m.lods) {
@@ -368,10 +388,11 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   size_t drawn = 0;
   for (size_t b = 0; b < batches_.size(); ++b) {
     const Batch& bt = batches_[b];
-    const Material& mat = *list[bt.first].item->material;
+    const Drawn& head = list[bt.first];
+    const Material& mat = *head.material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
     const GpuMesh& g = *bt.mesh;
-    MeshProgram* prog = program(mat, tex != 0, g);
+    MeshProgram* prog = program(mat, tex != 0, g, head.fog);
     size_t firstDraw = drawn;
     while (drawn < draws_.size() && draws_[drawn].batch == b) ++drawn;
     if (!prog) continue;
@@ -417,18 +438,24 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   glBindVertexArray(0);
 }
 
-MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh) {
+MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh,
+                               Fog fog) {
   MeshVariant v;
-  v.textured = textured;
-  v.vertexColors = mesh.colored;
-  v.lit = !mat.unlit;
-  v.fog = pass_.fog;
-  v.twoSided = mat.doubleSided;
-  v.dirLights = v.lit ? lights_.dirCount : 0;
-  v.pointLights = v.lit ? lights_.pointCount : 0;
-  // Sun and sky light is the same all over a flat mesh, so its vertices give each pixel's
-  // exactly; a lamp's is not, and the vertices cannot tell a face's two sides apart.
-  v.vertexLight = v.lit && mesh.flat && !v.twoSided && v.pointLights == 0;
+  if (fog == Fog::Full) {
+    v.lit = false;
+    v.fogged = true;
+  } else {
+    v.textured = textured;
+    v.vertexColors = mesh.colored;
+    v.lit = !mat.unlit;
+    v.fog = pass_.fog && fog == Fog::Pixel;
+    v.twoSided = mat.doubleSided;
+    v.dirLights = v.lit ? lights_.dirCount : 0;
+    v.pointLights = v.lit ? lights_.pointCount : 0;
+    // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
+    // each pixel's exactly; a lamp's is not.
+    v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0;
+  }
   std::string error;
   MeshProgram* p = programs_.get(v, error);
   if (!error.empty()) logError("render: " + error + "; meshes drawn with it are skipped");
@@ -466,31 +493,56 @@ void Renderer::drawSky(const Camera& cam, const Material& sky, int w, int h) {
   GLuint cube = skyCube_.get(sky.getFloat("_CloudCover", SkyCube::kDefaultCover));
   glm::mat3 skyRot = glm::mat3(glm::rotate(Mat4(1.f), rot * kDeg2Rad, Vec3(0, 1, 0)));
 
+  Vec3 sunDir = glm::normalize(lights_.sunDir);
+  Vec3 sc = glm::min(lights_.sunColor, Vec3(1.5f));
+  float exposure = sky.getFloat("_Exposure", 1.f);
+  float sunSize = std::max(sky.getFloat("_SunSize", 0.0015f), 1e-5f);
+  float tint = std::max({sky.color.r, sky.color.g, sky.color.b});
+  float t = std::tan(fov * kDeg2Rad * 0.5f);
+  float halfView = std::atan(t * std::sqrt(aspect * aspect + 1.f));  // to a corner
+  bool sun = sunReaches(sunDir, cam.node()->forward(), halfView,
+                        std::max({sc.x, sc.y, sc.z}) * tint * exposure, sunSize);
+  Program& prog = sun ? sky_ : skyNoSun_;
+  if (sun) ++stats_.skySun;
+
   // Drawn at the far plane: LEQUAL passes only where the depth is still the cleared 1.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  sky_.use();
+  prog.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
-  glUniform1i(sky_.loc("u_sky"), 0);
+  glUniform1i(prog.loc("u_sky"), 0);
   // Turned into the sky's frame here, once, rather than on every pixel.
   Mat4 toSky = Mat4(skyRot) * inv;
-  glUniformMatrix4fv(sky_.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(toSky));
-  Vec3 sd = skyRot * glm::normalize(lights_.sunDir);
-  glUniform3f(sky_.loc("u_sunDir"), sd.x, sd.y, sd.z);
-  Vec3 sc = glm::min(lights_.sunColor, Vec3(1.5f));
-  glUniform3f(sky_.loc("u_sunColor"), sc.x, sc.y, sc.z);
-  glUniform4f(sky_.loc("u_tint"), sky.color.r, sky.color.g, sky.color.b, sky.color.a);
-  glUniform1f(sky_.loc("u_exposure"), sky.getFloat("_Exposure", 1.f));
-  glUniform1f(sky_.loc("u_sunSize"), std::max(sky.getFloat("_SunSize", 0.0015f), 1e-5f));
+  glUniformMatrix4fv(prog.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(toSky));
+  Vec3 sd = skyRot * sunDir;
+  glUniform3f(prog.loc("u_sunDir"), sd.x, sd.y, sd.z);
+  glUniform3f(prog.loc("u_sunColor"), sc.x, sc.y, sc.z);
+  glUniform4f(prog.loc("u_tint"), sky.color.r, sky.color.g, sky.color.b, sky.color.a);
+  glUniform1f(prog.loc("u_exposure"), exposure);
+  glUniform1f(prog.loc("u_sunSize"), sunSize);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   glDepthMask(GL_TRUE);
+}
+
+bool Renderer::sunReaches(Vec3 sunDir, Vec3 forward, float halfView, float brightness,
+                          float sunSize) {
+  // The glow, 0.25 s^12 + 0.5 s^200 of the sun's colour at s = cos(angle to the sun), is at
+  // most 0.75 s^12 of it; below half a step of an 8-bit channel it cannot show. The disc
+  // needs s > 1 - sunSize.
+  float least = 0.5f / 255.f;
+  if (0.75f * brightness <= least) return false;
+  float glowEnds = std::pow(least / (0.75f * brightness), 1.f / 12.f);
+  float reach = std::min(glowEnds, 1.f - sunSize);
+  float toSun = std::acos(std::clamp(glm::dot(glm::normalize(forward), sunDir), -1.f, 1.f));
+  float nearest = std::max(toSun - halfView, 0.f);  // the view's direction nearest the sun
+  return std::cos(nearest) >= reach;
 }
 
 void Renderer::applyFxaa(int x, int y, int w, int h, int W, int H) {

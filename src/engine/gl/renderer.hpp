@@ -40,9 +40,11 @@ struct RenderStats {
   int draws = 0;    // draw calls for them: a run takes one per mesh copies it needs
   int lods = 0;     // draws of a coarser stand-in
   int64_t triangles = 0;
-  int vertexLit = 0;  // draws lit at their vertices (flat meshes)
+  int vertexLit = 0;  // draws lit at their vertices (faceted meshes)
+  int fogged = 0;     // draws wholly past the fog's end, in its colour alone
   int flushes = 0;    // mid-frame hand-overs to the driver
   int skyBakes = 0;  // cube maps of the sky baked, all frames
+  int skySun = 0;    // skies drawn with the sun in view
   int uiItems = 0;  // UI images and texts drawn, world and screen space
   uint64_t meshUploads = 0;
 };
@@ -89,10 +91,14 @@ class Renderer {
     int layer;
   };
   // An item as one camera draws it: the mesh itself or one of its stand-ins.
+  // How the fog falls on a mesh: per pixel, or the same all over it.
+  enum class Fog : uint8_t { Pixel, None, Full };
   struct Drawn {
     const Item* item;
     const std::shared_ptr<Mesh>* mesh;
-    float depth;  // of its bounds' centre along the camera's axis
+    const Material* material;  // its own, or the shared one of meshes wholly in fog
+    float depth;               // of its bounds' centre along the camera's axis
+    Fog fog;
   };
   // How one camera sizes things on screen.
   struct View {
@@ -123,13 +129,18 @@ class Renderer {
   // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
   Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
-  MeshProgram* program(const Material& mat, bool textured, const GpuMesh& mesh);
+  MeshProgram* program(const Material& mat, bool textured, const GpuMesh& mesh, Fog fog);
+  Material fogMaterials_[2];  // for opaque meshes past the fog's end: one- and two-sided
   void setCameraUniforms(MeshProgram& p);
   void drawSky(const Camera& cam, const Material& sky, int w, int h);
+  // Whether the sun's disc or glow can show anywhere in a view of the given half-angle (axis
+  // to corner) around `forward`; `brightness` is its colour's largest channel as drawn.
+  static bool sunReaches(Vec3 sunDir, Vec3 forward, float halfView, float brightness,
+                         float sunSize);
   void applyFxaa(int x, int y, int w, int h, int screenW, int screenH);
 
   MeshPrograms programs_;
-  Program sky_, fxaa_;
+  Program sky_, skyNoSun_, fxaa_;
   // What the mesh builds need from the camera being drawn.
   struct CameraPass {
     Mat4 viewProj{1.f};

@@ -3,14 +3,19 @@
 namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
-// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS and VERTEX_LIGHT are 0 or 1, DIR_LIGHTS and
-// POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A software rasteriser runs both sides of a branch on every
-// pixel, so what a draw does not use must not be in its shader at all. VERTEX_LIGHT lights at
-// the vertices, for a flat mesh under sun and sky light only, where that is exact.
+// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT and FOGGED are 0 or 1,
+// DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
+// software rasteriser runs both sides of a branch on every pixel and works out every input on
+// every pixel, so what a draw does not use must not be in its shader at all.
+//
+// VERTEX_LIGHT lights a faceted mesh (each triangle's corners share one normal) at the
+// vertices and hands the light on unblended: sun and sky light is the same all over a flat
+// face, so this is exact. FOGGED draws a mesh that lies wholly past the fog's end, which is the
+// fog colour and nothing else.
 const char* const kMeshCommon = R"(
 #define LIGHT_AT_PIXEL (LIT != 0 && VERTEX_LIGHT == 0)
 #define PIXEL_WORLD_POS (LIGHT_AT_PIXEL && POINT_LIGHTS > 0)
-#define VERTEX_COLOR_OUT (VERTEX_COLORS != 0 || (LIT != 0 && VERTEX_LIGHT != 0))
+#define LIGHT_AT_VERTEX (LIT != 0 && VERTEX_LIGHT != 0)
 #if LIT
 uniform vec3 u_ambient;
 #if DIR_LIGHTS > 0
@@ -37,10 +42,12 @@ vec3 lightAt(vec3 n, vec3 p) {
   return light;
 }
 #endif
+#if FOG || FOGGED
+uniform vec3 u_fogColor;
+#endif
 #if FOG
 // Fog by view depth, the distance along the camera's axis: linear across a triangle, so the
 // vertices give it exactly and a pixel only clamps and mixes.
-uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;  // the fog's end, and 1 / (end - start)
 uniform vec4 u_fogPlane;  // the camera's forward axis, and minus its position along it
 // How much of the surface's own colour is left at view depth d.
@@ -59,8 +66,14 @@ layout(std140) uniform Instances {
   vec4 u_rows[MAX_COPIES * 3];
 };
 uniform mat4 u_viewProj;
-#if VERTEX_COLOR_OUT
+#if VERTEX_COLORS
 out vec4 v_color;
+#endif
+#if LIGHT_AT_VERTEX
+flat out vec3 v_light;
+#if TWO_SIDED
+flat out vec3 v_lightBack;
+#endif
 #endif
 #if PIXEL_WORLD_POS
 out vec3 v_worldPos;
@@ -89,16 +102,15 @@ void main() {
   vec3 n = (a_normal.x * k0 + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1)) *
            (dot(c0, k0) < 0.0 ? -1.0 : 1.0);
 #endif
-#if VERTEX_COLOR_OUT
 #if VERTEX_COLORS
-  vec4 c = a_color;
-#else
-  vec4 c = vec4(1.0);
+  v_color = a_color;
 #endif
-#if LIT && VERTEX_LIGHT
-  c.rgb *= lightAt(normalize(n), wp.xyz);
+#if LIGHT_AT_VERTEX
+  vec3 nn = normalize(n);
+  v_light = lightAt(nn, wp.xyz);
+#if TWO_SIDED
+  v_lightBack = lightAt(-nn, wp.xyz);  // the back face is lit as its own side
 #endif
-  v_color = c;
 #endif
 #if PIXEL_WORLD_POS
   v_worldPos = wp.xyz;
@@ -117,8 +129,14 @@ void main() {
 )";
 
 const char* const kMeshFragment = R"(
-#if VERTEX_COLOR_OUT
+#if VERTEX_COLORS
 in vec4 v_color;
+#endif
+#if LIGHT_AT_VERTEX
+flat in vec3 v_light;
+#if TWO_SIDED
+flat in vec3 v_lightBack;
+#endif
 #endif
 #if PIXEL_WORLD_POS
 in vec3 v_worldPos;
@@ -136,7 +154,10 @@ uniform sampler2D u_tex;
 layout(location = 0) out vec4 o_color;
 uniform vec4 u_color;
 void main() {
-#if VERTEX_COLOR_OUT
+#if FOGGED
+  o_color = vec4(u_fogColor, u_color.a);
+#else
+#if VERTEX_COLORS
   vec4 c = v_color * u_color;
 #else
   vec4 c = u_color;
@@ -144,12 +165,19 @@ void main() {
 #if TEXTURED
   c *= texture(u_tex, v_uv);
 #endif
+#if LIGHT_AT_VERTEX
+#if TWO_SIDED
+  c.rgb *= gl_FrontFacing ? v_light : v_lightBack;
+#else
+  c.rgb *= v_light;
+#endif
+#endif
+#if LIGHT_AT_PIXEL
 #if PIXEL_WORLD_POS
   vec3 p = v_worldPos;
 #else
   vec3 p = vec3(0.0);
 #endif
-#if LIGHT_AT_PIXEL
   vec3 n = normalize(v_normal);
 #if TWO_SIDED
   if (!gl_FrontFacing) n = -n;  // the back face is lit as its own side
@@ -160,6 +188,7 @@ void main() {
   c.rgb = mix(u_fogColor, c.rgb, fogAt(v_fogDepth));
 #endif
   o_color = c;
+#endif
 }
 )";
 
@@ -174,8 +203,9 @@ void main() {
 
 // The sky in two steps. BAKE 1 fills one face of a cube map with the gradient and the clouds,
 // in the sky's own frame; BAKE 0 draws the camera's background from it, turned by the sky's
-// rotation, and adds the sun. The clouds' noise is by far the dearest part, and it only
-// changes with the cloud cover.
+// rotation, and adds the sun where SUN is 1 (a view the sun's glow cannot reach has no use
+// for it). The clouds' noise is by far the dearest part, and it only changes with the cloud
+// cover.
 const char* const kSkyVertex = R"(
 out vec2 v_ndc;
 #if BAKE
@@ -254,8 +284,9 @@ uniform float u_exposure;
 uniform float u_sunSize;
 
 void main() {
-  vec3 dir = normalize(v_dir);
   vec3 col = texture(u_sky, v_dir).rgb;
+#if SUN
+  vec3 dir = normalize(v_dir);
   float s = max(dot(dir, u_sunDir), 0.0);
   float disc = smoothstep(1.0 - u_sunSize, 1.0 - u_sunSize * 0.6, s);
   // s^12 and s^200 by squaring: cheaper than pow's log and exp on every pixel.
@@ -267,6 +298,7 @@ void main() {
   s64 *= s64;
   float s128 = s64 * s64;
   col += u_sunColor * (disc * 2.0 + s8 * s4 * 0.25 + s128 * s64 * s8 * 0.5);
+#endif
   o_color = vec4(col * u_tint.rgb * u_exposure, 1.0);
 }
 #endif
