@@ -148,6 +148,12 @@ TEST_F(RenderTest, FogPullsAFarObjectTowardTheFogColour) {
   render();
   EXPECT_EQ(renderer_.stats().fogged, 1);
   EXPECT_TRUE(near(centre(), {255, 255, 255}, 0)) << centre();
+  // A start past the end makes the fog a step at the end: short of the start is not clear.
+  rs.fogStart = 70.f;
+  rs.fogEnd = 65.f;
+  far->setLocalPosition(Vec3(0, 0, 67));
+  render();
+  EXPECT_TRUE(near(centre(), {0, 0, 255}, 0)) << centre();
 }
 
 TEST_F(RenderTest, CameraDrawsOnlyInsideItsViewport) {

@@ -223,6 +223,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
 
   // Pixels a unit spans on screen: at unit distance for a perspective camera.
   bool fogOn = rs.fog && cam.fog;
+  float clearUntil = rs.fogEnd - std::max(rs.fogEnd - rs.fogStart, kMinFogRamp);
   View view{camPos, !cam.orthographic,
             cam.orthographic ? vh / (2.f * std::max(cam.orthographicSize, 1e-6f))
                              : vh / (2.f * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f)),
@@ -241,9 +242,9 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     if (d.mesh != it.mesh) ++stats_.lods;
     if (fogOn) {
       // Wholly on one side of the ramp, the fog is the same on every pixel: none short of
-      // its start, all of it past its end. An opaque mesh past the end is then the fog colour
-      // whatever its material, so all such meshes share one.
-      if (d.depth + it.radius <= rs.fogStart) {
+      // where the shader's ramp starts, all of it past its end. An opaque mesh past the end is
+      // then the fog colour whatever its material, so all such meshes share one.
+      if (d.depth + it.radius <= clearUntil) {
         d.fog = Fog::None;
       } else if (d.depth - it.radius >= rs.fogEnd && !it.material->transparent) {
         d.fog = Fog::Full;
@@ -467,7 +468,7 @@ void Renderer::setCameraUniforms(MeshProgram& p) {
   const RenderSettings& rs = *pass_.settings;
   glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(pass_.viewProj));
   glUniform3f(p.u.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform2f(p.u.fogRange, rs.fogEnd, 1.f / std::max(rs.fogEnd - rs.fogStart, 1e-4f));
+  glUniform2f(p.u.fogRange, rs.fogEnd, 1.f / std::max(rs.fogEnd - rs.fogStart, kMinFogRamp));
   const Vec3& f = pass_.cameraForward;
   glUniform4f(p.u.fogPlane, f.x, f.y, f.z, -glm::dot(f, pass_.cameraPos));
   glUniform3f(p.u.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);

@@ -151,6 +151,8 @@ class Renderer {
   } pass_;
   unsigned cameraPass_ = 0;
   static constexpr int64_t kFlushTriangles = 10000;
+  // The shortest fog ramp: a start at or past the end makes the fog a step at the end.
+  static constexpr float kMinFogRamp = 1e-4f;
   int64_t sinceFlush_ = 0;  // triangles recorded since the last flush
   MeshCache meshes_;
   TextureCache textures_;
