@@ -116,7 +116,6 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, int copies) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
                idx.data(), GL_STATIC_DRAW);
   g.indexCount = static_cast<GLsizei>(ni);
-  g.vertexCount = static_cast<GLsizei>(nv);
   g.copies = copies;
   g.version = m.version;
   glBindVertexArray(0);

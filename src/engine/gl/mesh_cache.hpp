@@ -25,7 +25,6 @@ constexpr size_t kCopyVertices = 16384;
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;  // of one copy; copy k's indices follow copy k-1's
-  GLsizei vertexCount = 0;  // of one copy
   int copies = 0;
   bool colored = false;  // some vertex colour is not white
   // Each triangle's corners share one normal: light from afar is the same all over a face.
