@@ -188,8 +188,9 @@ TEST_F(Orbit, NoTurningWhileHeldLockedFrozenOrReplaying) {
       tick();
     }
     EXPECT_FLOAT_EQ(yaw(), y0);
-    if (std::string(c.what) == "frozen" || std::string(c.what) == "replay")
+    if (std::string(c.what) == "frozen" || std::string(c.what) == "replay") {
       EXPECT_NEAR(cc().lastPosition.x, 0.6f, 1e-4f) << "the reference follows the pointer";
+    }
     w.pointer().release(px({0.6f, 0.5f}));
     tick();
     c.set(false);

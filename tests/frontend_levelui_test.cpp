@@ -500,8 +500,9 @@ TEST(CameraUITemplate, ButtonsCallRegisteredOperations) {
   for (Text* t : copy->getAllInChildren<Text>(true)) {
     bool word = t->text.size() >= 2 && std::all_of(t->text.begin(), t->text.end(), ::islower);
     EXPECT_EQ(t->node()->get<Localize>() != nullptr, word) << t->node()->name << " '" << t->text << "'";
-    if (word)
+    if (word) {
       for (auto& table : tables) EXPECT_TRUE(table.items.count(t->text)) << t->text;
+    }
   }
   for (const char* outside : {"Oldfilm", "BreakButton", "Fade"})
     EXPECT_EQ(copy->findChild(outside)->parent(), copy.get()) << outside << " lies outside UI";

@@ -92,7 +92,9 @@ TEST_F(ObjectsTest, TheShardViewerShowsThePlacesHintOnlyBeforeTheFirstShard) {
     RoutineHandle h = rules->startRoutine(rules->IPleerShow(viewer, false));
     frames();
     EXPECT_EQ(sub->activeSelf(), !collected);
-    if (!collected) EXPECT_EQ(sub->get<Text>()->text, "places");
+    if (!collected) {
+      EXPECT_EQ(sub->get<Text>()->text, "places");
+    }
     EXPECT_TRUE(film->activeSelf());
     EXPECT_TRUE(cc->inshow);
     EXPECT_LT(glm::length(cam->node()->position() - Vec3(5, 0, 10)), 4.1f)

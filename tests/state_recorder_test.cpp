@@ -352,8 +352,11 @@ TEST(RecorderRecord, WritesTheSolutionWhenRecordingStops) {
   }
   EXPECT_EQ(changed, (std::vector<std::string>{"Box", "Box:del", "Lamp:del"}));
   for (auto& s : st.track)
-    for (auto& e : s.tf)
-      if (e.name == "Box" && e.par != "del") EXPECT_EQ(e.pos.x, 0.123);
+    for (auto& e : s.tf) {
+      if (e.name == "Box" && e.par != "del") {
+        EXPECT_EQ(e.pos.x, 0.123);
+      }
+    }
   EXPECT_TRUE(eng::isRegularFile(eng::dataDir() + "/Rec.json")) << "the working snapshot";
   Utils::DeleteSaved("Rec");
 }
