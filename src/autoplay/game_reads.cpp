@@ -12,8 +12,8 @@
 #include "objects/inventory.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/process.hpp"
-#include "state/recorder.hpp"
 
 namespace autoplay::reads {
 
@@ -45,7 +45,7 @@ std::string busyReason(eng::World& w) {
     return "the level start-up has not finished";
   if (!game::CP::CheckCoroutines())
     return std::to_string(game::CP::Count()) + " tracked routine(s) still run";
-  if (Global::Recorder && Global::Recorder->play) return "a hint playback runs";
+  if (game::level::Replaying()) return "a hint playback runs";
   if (game::Cutscene::isPlaying) return "a cutscene plays";
   if (Global::LevelUI->freeze) return "the level UI is frozen";
   if (game::CameraController* cc = Global::CC.get()) {

@@ -11,18 +11,27 @@
 #include "engine/types.hpp"
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
-#include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/minput.hpp"
 #include "state/recorder.hpp"
 #include "util/utils.hpp"
 
 namespace game {
 
-void CameraController::start() { startRoutine(Init()); }
+void CameraController::start() { startRoutine(level::StartUp(*this)); }
+
+void CameraController::BeginLevel() {
+  eng::Node* backNode = Utils::FindChild(Global::UI.get(), "BackButton");
+  gb = backNode ? backNode->get<eng::Button>() : nullptr;
+  infly = inact = false;
+  velX = velY = axisX = axisY = 0;
+  first = true;
+  CP::StartCoroutine2(this, Fly(target.get()));
+}
 
 std::string CameraController::AmbientClip(const std::string& scene) {
   std::string s = scene;
@@ -52,9 +61,7 @@ void CameraController::update() {
   if (auto* rs = w.service<eng::RenderSettings>(); rs && rs->skybox)
     rs->skybox->setFloat("_Rotation", -static_cast<float>(w.time()));
 
-  bool playing = Global::Recorder && Global::Recorder->play;
-  bool frozen = Global::LevelUI && Global::LevelUI->freeze;
-  if (playing || frozen || (MInput::GetMouseButton(w, 0) && Utils::IsPointerOverUIObject(w))) {
+  if (!level::TakesInput() || (MInput::GetMouseButton(w, 0) && Utils::IsPointerOverUIObject(w))) {
     lastPosition = pointerViewport();
     return;
   }

@@ -46,8 +46,9 @@ class CameraController : public eng::BehaviourT<CameraController> {
   // Pointer travel per frame counted towards turning, viewport units.
   static constexpr float kMaxStep = 0.1f;
 
-  // The level start-up; started once, untracked, when the level scene has loaded.
-  eng::Routine Init();
+  // At level start, once the registry is filled: takes the back button, stops any motion and
+  // flies, tracked, to the target at once.
+  void BeginLevel();
   // Flies the camera to `tar` and makes it the target.
   eng::Routine Fly(eng::Node* tar);
   // Cuts to `from` looking at `to` (or in `from`'s orientation when `to` is null), holds for
@@ -79,6 +80,7 @@ class CameraController : public eng::BehaviourT<CameraController> {
   // The level's ambience loop: the scene name in lower case.
   static std::string AmbientClip(const std::string& scene);
 
+  // Runs the level start-up, untracked.
   void start() override;
   void update() override;
 

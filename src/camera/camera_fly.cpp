@@ -11,7 +11,7 @@
 #include "engine/world.hpp"
 #include "origami/origami.hpp"
 #include "runtime/global.hpp"
-#include "state/recorder.hpp"
+#include "runtime/level_link.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -106,7 +106,7 @@ void setOrthographic(eng::Camera& c, float size) {
 
 eng::Routine CameraController::Fly(eng::Node* tar) {
   eng::Ref<eng::Node> goal(tar);
-  if (!goal || (Global::Recorder && Global::Recorder->play) || (!first && goal == target) ||
+  if (!goal || level::Replaying() || (!first && goal == target) ||
       infly)
     co_return;
   eng::Camera* c = cam();
@@ -192,7 +192,7 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
 
 eng::Routine CameraController::Show(eng::Node* from, eng::Node* to, float sec, float panval,
                                     bool bck) {
-  if (Global::Recorder && Global::Recorder->play) co_return;
+  if (level::Replaying()) co_return;
   eng::Ref<eng::Node> fromRef(from), toRef(to);
   eng::Ref<CameraController> self(this);
   if (!fromRef) {

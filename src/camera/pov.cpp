@@ -10,7 +10,7 @@
 #include "frontend/sound.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/process.hpp"
+#include "runtime/level_link.hpp"
 
 namespace game {
 
@@ -18,15 +18,6 @@ namespace {
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 bool walkable(const eng::Node& n) { return Global::Points && n.parent() == Global::Points.get(); }
-
-// The two point names of an allowed move "a-b".
-bool splitMove(const std::string& entry, std::string& a, std::string& b) {
-  size_t dash = entry.find('-');
-  if (dash == std::string::npos) return false;
-  a = entry.substr(0, dash);
-  b = entry.substr(dash + 1);
-  return true;
-}
 }  // namespace
 
 bool POV::Restrict() const {
@@ -37,15 +28,7 @@ bool POV::Restrict() const {
   if (!walkable(self) && glm::distance(self.position(), t->position()) > kNearDistance)
     return true;
   if (!walkable(*t) || !walkable(self)) return false;
-  if (!Global::Process) return false;
-  bool named = false;
-  std::string a, b;
-  for (const std::string& e : Global::Process->Povs) {
-    if (!splitMove(e, a, b)) continue;
-    if (a == self.name || b == self.name) named = true;
-    if ((a == t->name && b == self.name) || (b == t->name && a == self.name)) return false;
-  }
-  return named;
+  return level::MoveRestricted(t->name, self.name);
 }
 
 void POV::OnUp() {
@@ -53,7 +36,7 @@ void POV::OnUp() {
   if (!cc || cc->moved || !cc->CheckDragables() || Restrict()) return;
   eng::Node* self = node();
   if (contains(self->name, "interpov")) {
-    if (Global::Process) startRoutine(Global::Process->Interaction(self, self));
+    level::ReportInteraction(*this, self, self);
     return;
   }
   eng::Node* t = cc->target.get();

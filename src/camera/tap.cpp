@@ -1,10 +1,9 @@
 #include "camera/tap.hpp"
 
 #include "camera/camera_controller.hpp"
-#include "frontend/level_ui.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/minput.hpp"
-#include "state/recorder.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -22,8 +21,7 @@ struct TapCast {
 bool tapReleased(eng::World& w) {
   if (!MInput::GetMouseButtonUp(w, 0)) return false;
   if (Utils::IsPointerOverUIObject(w)) return false;
-  if (Global::Recorder && Global::Recorder->play) return false;
-  if (Global::LevelUI && Global::LevelUI->freeze) return false;
+  if (!level::TakesInput()) return false;
   CameraController* cc = Global::CC.get();
   return cc && !cc->moved && !cc->wasdrag;
 }

@@ -36,7 +36,7 @@ void MenuController::start() {
   effects = find("Effects");
   irot = node()->rotation();
   ipos = node()->position();
-  Global::SoundInit(w);
+  Sound::SoundInit(w);
 
   auto group = [&](Node* n) { return n ? n->get<eng::CanvasGroup>() : nullptr; };
   Node* menu = find("CanvasMenu");

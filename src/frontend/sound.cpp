@@ -1,11 +1,32 @@
 #include "frontend/sound.hpp"
 
+#include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/prefs.hpp"
 #include "engine/world.hpp"
+#include "runtime/global.hpp"
+#include "runtime/templates.hpp"
 
 namespace game {
+
+void Sound::SoundInit(eng::World& w) {
+  if (Global::Sound) return;
+  std::unique_ptr<eng::Node> t = Templates::Load("prefabs/Sound");
+  if (!t) {
+    eng::logError("content: the template 'prefabs/Sound' is missing; the game runs silent");
+    return;
+  }
+  t->name = "Sound";
+  w.adopt(std::move(t));
+  // A manager left from elsewhere wins; the new copy has then removed itself.
+  for (Sound* s : w.findAll<Sound>(true))
+    if (!s->node()->pendingDestroy()) {
+      Global::Sound = s;
+      return;
+    }
+  eng::logError("content: the template 'prefabs/Sound' carries no Sound");
+}
 
 void Sound::awake() {
   eng::World* w = world();

@@ -35,6 +35,9 @@ class Sound : public eng::BehaviourT<Sound> {
   void SetSoundOn(bool on);
   void SetMusicOn(bool on);
 
+  // Creates the run's sound manager (Global::Sound) from "prefabs/Sound" unless one is alive.
+  static void SoundInit(eng::World& w);
+
   // Music is any clip whose name holds "bgm" or "music"; it follows mvolume, the rest svolume.
   static bool IsMusic(const std::string& name);
   float VolumeFor(const std::string& name) const;

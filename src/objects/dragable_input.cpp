@@ -5,15 +5,13 @@
 #include "camera/camera_controller.hpp"
 #include "engine/physics.hpp"
 #include "engine/world.hpp"
-#include "frontend/level_ui.hpp"
 #include "frontend/sfx.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "origami/origami.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/minput.hpp"
-#include "runtime/process.hpp"
-#include "state/recorder.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -33,8 +31,6 @@ float signedAngle(const eng::Vec3& u, const eng::Vec3& w, const eng::Vec3& n) {
   float a = std::acos(eng::clampf(glm::dot(u, w) / den, -1.f, 1.f)) * eng::kRad2Deg;
   return a * eng::engineSign(glm::dot(n, glm::cross(u, w)));
 }
-
-bool frozen() { return Global::LevelUI && Global::LevelUI->freeze; }
 
 eng::Ray pointerRay(const eng::World& w) {
   eng::Vec3 m = MInput::mousePosition(w);
@@ -69,7 +65,7 @@ const PressHit& pressHit(eng::World& w, const eng::Ray& ray) {
 void DragableSimple::update() {
   eng::World* w = world();
   if (!w) return;
-  if (Global::Recorder && Global::Recorder->play) return;
+  if (level::Replaying()) return;
 
   if ((!drag || orFail) && tm <= 1) {
     if (dtype == DType::isDragable) SnapPosition(tm, true);
@@ -78,7 +74,7 @@ void DragableSimple::update() {
     else tm = std::min(tm + 4 * w->deltaTime(), 1.f);
   }
 
-  if (frozen() || (MInput::GetMouseButtonDown(*w, 0) && Utils::IsPointerOverUIObject(*w))) {
+  if (!level::TakesInput() || (MInput::GetMouseButtonDown(*w, 0) && Utils::IsPointerOverUIObject(*w))) {
     // A release while the level is busy still lets go of a held object, or it would stay
     // glued to the pointer and jump to the next press anywhere on the screen.
     if (MInput::GetMouseButtonUp(*w, 0) && drag) releasePhase(false);
@@ -133,13 +129,13 @@ void DragableSimple::holdPhase(eng::World& w) {
   eng::Ref<DragableSimple> self(this);
   if (dtype == DType::isDragable) {
     if (boundsMin != eng::Vec3(0.f) || boundsMax != eng::Vec3(0.f)) DragObject(ray);
-    if (Global::Process) Global::Process->DragUpdate(node());
+    level::ReportDrag(node());
     if (!self) return;
   }
   // Read again: the level may have changed the kind inside DragUpdate.
   if (dtype == DType::isRotable) {
     RotateObject(ray);
-    if (Global::Process) Global::Process->DragUpdate(node());
+    level::ReportDrag(node());
     if (!self) return;
   }
   omp = mp;
@@ -150,8 +146,7 @@ void DragableSimple::releasePhase(bool report) {
     if (report && dtype == DType::isTrigger && !(Global::CC && Global::CC->moved)) {
       PlaySfx("drop");
       eng::Node* item = Global::Inventory ? Global::Inventory->Selected() : nullptr;
-      if (Global::Process && isActiveAndEnabled())
-        startRoutine(Global::Process->Interaction(item, node()));
+      level::ReportInteraction(*this, item, node());
       drag = false;
     }
     if (!orFail) tm = 0;

@@ -10,7 +10,7 @@
 #include "engine/world.hpp"
 #include "origami/origami.hpp"
 #include "runtime/global.hpp"
-#include "runtime/process.hpp"
+#include "runtime/level_link.hpp"
 
 namespace game {
 
@@ -162,7 +162,7 @@ void DragableSimple::GenSpoints() {
 
 void DragableSimple::reportSelf() {
   eng::Node* n = node();
-  if (n && Global::Process && isActiveAndEnabled()) startRoutine(Global::Process->Interaction(n, n));
+  if (n) level::ReportInteraction(*this, n, n);
 }
 
 void DragableSimple::SnapPosition(float t, bool inter) {

@@ -7,7 +7,7 @@
 #include "engine/world.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/global.hpp"
-#include "state/recorder.hpp"
+#include "runtime/level_link.hpp"
 
 namespace game {
 
@@ -37,7 +37,7 @@ void Inventory::Select() {
 }
 
 void Inventory::SelectSlot(eng::Node* slot) {
-  if (Global::Recorder && Global::Recorder->play) return;
+  if (level::Replaying()) return;
   if (!slot || slot->childCount() == 0) return;
   DragableSimple* item = ItemOf(slot);
   bool was = item && item->select;

@@ -52,12 +52,9 @@ struct Global {
   static bool gotolevel;
   static int32_t curlevel;
 
-  // Container = the one on the main camera.
+  // Container = the one on the main camera. The level members are filled by the level
+  // start-up (InitGlobal), the sound manager by Sound::SoundInit.
   static void PreInit(eng::Node& mainCamera);
-  // Creates the sound manager from "prefabs/Sound" unless one is alive.
-  static void SoundInit(eng::World& w);
-  // Fills the level members from the loaded scene.
-  static void Init(eng::World& w);
 
   // Root node of the scene, active, named exactly so.
   static eng::Node* ActiveRoot(const eng::World& w, const std::string& name);

@@ -8,6 +8,7 @@
 #include "frontend/level_ui.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/process.hpp"
 #include "state/recorder.hpp"
@@ -49,8 +50,7 @@ eng::Routine Process::Comp(std::string n) {
   co_await eng::endOfFrame();
   // The busy test is made live, so a motion started earlier in this frame counts at once;
   // before the level UI runs (during the start-up) nothing counts as busy.
-  auto busy = [] { return Global::LevelUI && Global::LevelUI->inited && Global::LevelUI->Busy(); };
-  while (busy()) co_await eng::nextFrame();
+  while (level::Busy()) co_await eng::nextFrame();
   ForceCompleteTask(n);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "state/recorder.hpp"
 #include "state/scene_nodes.hpp"
 #include "util/utils.hpp"
@@ -61,7 +62,7 @@ LevelSaver::AllData LevelSaver::Capture() const {
 
 bool LevelSaver::Save(const std::string& path) {
   // During a hint the level on show is the replay's copy, not the player's.
-  if (Global::Recorder && Global::Recorder->play) {
+  if (level::Replaying()) {
     eng::logWarn("save: no level snapshot during a hint; the last one stays");
     return false;
   }

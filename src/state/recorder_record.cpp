@@ -14,6 +14,7 @@
 #include "origami/origami.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
 #include "runtime/level_scripts.hpp"
 #include "runtime/process.hpp"
 #include "state/level_saver.hpp"
@@ -66,7 +67,7 @@ bool Recorder::StartRecording() {
 }
 
 eng::Routine Recorder::WantSave() {
-  co_await eng::waitUntil([] { return !Global::LevelUI || !Global::LevelUI->freeze; });
+  co_await eng::waitUntil([] { return level::TakesInput(); });
   if (Global::LevelSaver) Global::LevelSaver->Save("Rec");
 }
 

@@ -1,4 +1,6 @@
 // The level start-up: from a freshly loaded level scene to a playable level.
+#include "startup/level_startup.hpp"
+
 #include <random>
 
 #include "camera/camera_controller.hpp"
@@ -13,6 +15,7 @@
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/level_scripts.hpp"
+#include "runtime/process.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
 #include "state/recorder.hpp"
@@ -27,8 +30,8 @@ int randomMusicDigit() {
 }
 }  // namespace
 
-eng::Routine CameraController::Init() {
-  eng::World& w = *world();
+eng::Routine StartLevel(CameraController& cc) {
+  eng::World& w = *cc.world();
   const std::string scene = w.sceneName();
 
   // Everything up to the wait runs in this first frame.
@@ -39,8 +42,8 @@ eng::Routine CameraController::Init() {
       eng::logError("content: the template 'Prefabs/Waiter' is missing");
   }
   w.targetFrameRate = 60;
-  Global::SoundInit(w);
-  Global::PreInit(*node());
+  Sound::SoundInit(w);
+  Global::PreInit(*cc.node());
 
   const eng::Node* uiTemplate = Global::Container ? Global::Container->Get("CameraUI") : nullptr;
   if (uiTemplate) {
@@ -57,16 +60,10 @@ eng::Routine CameraController::Init() {
     eng::logError("content: scene '" + scene + "' has no level script of that name");
     script = std::make_unique<Process>();
   }
-  node()->addComponent(std::move(script));
+  cc.node()->addComponent(std::move(script));
 
-  Global::Init(w);
-
-  eng::Node* back = Utils::FindChild(Global::UI.get(), "BackButton");
-  gb = back ? back->get<eng::Button>() : nullptr;
-  infly = inact = false;
-  velX = velY = axisX = axisY = 0;
-  first = true;
-  CP::StartCoroutine2(this, Fly(target.get()));
+  InitGlobal(w);
+  cc.BeginLevel();
 
   DragableSimple::Init(w);
   Origami::Init(w);
@@ -87,8 +84,8 @@ eng::Routine CameraController::Init() {
   if (Global::LevelUI) Global::LevelUI->Init();
   if (Global::Sound) {
     Global::Sound->StopLoopAll();
-    Global::Sound->Play(MusicClip(randomMusicDigit()), true, false, 1);
-    Global::Sound->Play(AmbientClip(scene), true, false, 1);
+    Global::Sound->Play(CameraController::MusicClip(randomMusicDigit()), true, false, 1);
+    Global::Sound->Play(CameraController::AmbientClip(scene), true, false, 1);
   }
   Utils::setFXAA2();
   for (eng::Node* n : w.findWithTag("Waiter")) w.destroy(n);
