@@ -130,8 +130,7 @@ std::vector<std::unique_ptr<Node>> ContentBuilder::scene(const Document& doc) {
     fault(p.at(it == doc.root.end() ? "" : "/roots"), "a scene needs a \"roots\" array of nodes");
     return roots;
   }
-  for (size_t i = 0; i < it->size(); ++i)
-    roots.push_back(build(doc, (*it)[i], pointerAppend("/roots", i), "", i, 0));
+  for (size_t i = 0; i < it->size(); ++i) entry(roots, doc, (*it)[i], pointerAppend("/roots", i), "", i, 0);
   return roots;
 }
 
@@ -249,8 +248,18 @@ void ContentBuilder::children(Node& n, const Document& doc, const Json& arr,
     fault(Place{&doc, ptr, path, "", ""}, "\"children\" must be an array of nodes, got " + jsonTypeName(arr));
     return;
   }
-  for (size_t i = 0; i < arr.size(); ++i)
-    n.adoptChild(build(doc, arr[i], pointerAppend(ptr, i), path, i, depth + 1));
+  std::vector<std::unique_ptr<Node>> built;
+  for (size_t i = 0; i < arr.size(); ++i) entry(built, doc, arr[i], pointerAppend(ptr, i), path, i, depth + 1);
+  for (auto& c : built) n.adoptChild(std::move(c));
+}
+
+void ContentBuilder::entry(std::vector<std::unique_ptr<Node>>& out, const Document& doc,
+                           const Json& j, const std::string& ptr, const std::string& parentPath,
+                           size_t index, int depth) {
+  if (j.is_object() && j.contains("family") && depth <= kMaxDepth)
+    family(out, doc, j, ptr, parentPath, depth);
+  else
+    out.push_back(build(doc, j, ptr, parentPath, index, depth));
 }
 
 bool ContentBuilder::property(Node& n, const std::string& key, const Json& v, const Place& where) {

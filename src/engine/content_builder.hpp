@@ -58,6 +58,15 @@ class ContentBuilder : public RefResolver {
   std::unique_ptr<Node> prefabTree(const std::string& name, const Place& where, int depth);
   void children(Node& n, const Document& doc, const Json& arr, const std::string& ptr,
                 const std::string& path, int depth);
+  // One entry of a roots or children array: a node, or a family of them.
+  void entry(std::vector<std::unique_ptr<Node>>& out, const Document& doc, const Json& j,
+             const std::string& ptr, const std::string& parentPath, size_t index, int depth);
+  // A family: one node written once, built `count` times with its number in its name and laid
+  // out by a rule (content_family.cpp).
+  void family(std::vector<std::unique_ptr<Node>>& out, const Document& doc, const Json& j,
+              const std::string& ptr, const std::string& parentPath, int depth);
+  void memberOverride(Node& n, const Document& doc, const Json& obj, const std::string& ptr,
+                      const std::string& path);
   void components(Node& n, const Document& doc, const Json& arr, const std::string& ptr,
                   const std::string& path);
   void overrides(Node& root, const std::string& prefabName, const Document& doc, const Json& obj,
