@@ -26,21 +26,22 @@ using namespace game;
 
 namespace {
 
-// 40 groups of 10 nodes under the level (one in four interactive, half with colliders),
-// 20 points of view, a five-slot inventory, 40 triggers, 12 tasks and a short fly history.
+// 40 groups (unless told) of 10 nodes under the level (one in four interactive, half with
+// colliders), 20 points of view, a five-slot inventory, 40 triggers, 12 tasks and a short fly
+// history.
 struct BenchLevel {
   World w;
   std::string dir;
   LevelSaver* saver = nullptr;
   LogSink oldSink;
 
-  BenchLevel() {
+  explicit BenchLevel(int groups = 40) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "paper-bench-XXXXXX").string();
     dir = ::mkdtemp(tmpl.data());
     setDataDir(dir);
     oldSink = setLogSink([](LogLevel, const std::string&) {});
     auto level = Node::create("Level");
-    for (int g = 0; g < 40; ++g) {
+    for (int g = 0; g < groups; ++g) {
       Node* group = level->createChild("Group" + std::to_string(g) + "_x");
       for (int i = 0; i < 10; ++i) {
         Node* n = group->createChild("Part" + std::to_string(g) + "_" + std::to_string(i) + "x");
@@ -136,6 +137,23 @@ static void BM_LevelSnapshotLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelSnapshotLoad)->Unit(benchmark::kMicrosecond);
+
+// The rebuild alone, from a parsed snapshot, for a level of 441, 1 761 and 7 041 nodes.
+static void BM_LevelSnapshotRestore(benchmark::State& state) {
+  BenchLevel b(static_cast<int>(state.range(0)));
+  LevelSaver::AllData data = b.saver->Capture();
+  int n = 0;
+  for (auto _ : state) {
+    b.saver->Restore(data);
+    if (++n % 64 == 0) {
+      state.PauseTiming();
+      b.w.tick(0);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["nodes"] = double(data.level.size());
+}
+BENCHMARK(BM_LevelSnapshotRestore)->Arg(40)->Arg(160)->Arg(640)->Unit(benchmark::kMicrosecond);
 
 static void BM_LevelSnapshotParse(benchmark::State& state) {
   BenchLevel b;

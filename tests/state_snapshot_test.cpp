@@ -252,3 +252,38 @@ TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
   EXPECT_EQ(StateLevel::firsts, 0) << "the restored triggers hold FirstLaunch";
   clearSnapshots();
 }
+
+// Parents are found by name among nodes that move while the snapshot is applied: a copy made
+// earlier in the same restore can be a parent, and of two nodes of one name the first in the
+// level's order wins, wherever each came from.
+TEST(Snapshot, SavedParentsIncludeCopiesMadeOnTheWay) {
+  clearSnapshots();
+  LevelSaver::AllData d;
+  d.version = 1;
+  const std::pair<const char*, const char*> nodes[] = {
+      {"Level", ""}, {"Box", "Level"}, {"Gear8", "Level"}, {"Gear7", "Box"},
+      {"Slider", "Tooth"}, {"Door", "Gear8"},
+  };
+  for (auto [name, parent] : nodes) {
+    d.level.push_back({});
+    d.level.back().name = name;
+    d.level.back().parent = parent;
+    d.level.back().act = true;
+    d.level.back().scale = Vec3(1);
+  }
+  d.triggers = {"FirstLaunch"};
+  Utils::SaveJSON(d, kScene);
+
+  StateWorld sw;
+  ASSERT_TRUE(sw.startLevel(kScene));
+  Node* gear7 = sw.at("Gear7");
+  Node* gear8 = sw.at("Gear8");
+  Node* door = sw.w.find("Door");
+  Node* slider = sw.w.find("Slider");
+  ASSERT_TRUE(gear7 && gear8 && door && slider);
+  EXPECT_EQ(gear7->parent(), sw.at("Box"));
+  EXPECT_EQ(door->parent(), gear8);
+  EXPECT_EQ(slider->parent(), gear7->findChild("Tooth"))
+      << "Box, and the copy under it, come before the later copy at the level's end";
+  clearSnapshots();
+}

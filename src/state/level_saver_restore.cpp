@@ -1,4 +1,6 @@
 // Rebuilding a level from its snapshot.
+#include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "camera/camera_controller.hpp"
@@ -19,31 +21,74 @@ namespace {
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-eng::Node* firstNamed(const std::vector<eng::Node*>& nodes, const std::string& name) {
-  for (eng::Node* n : nodes)
-    if (n->name == name) return n;
-  return nullptr;
-}
+// The first of each name in a list, so a snapshot of any size is matched in one pass.
+template <class T>
+class FirstByName {
+ public:
+  explicit FirstByName(const std::vector<T*>& items) {
+    for (T* t : items) first_.emplace(nameOf(t), t);
+  }
+  T* find(const std::string& name) const {
+    auto it = first_.find(name);
+    return it == first_.end() ? nullptr : it->second;
+  }
 
-POV* firstPov(const std::vector<POV*>& povs, const std::string& name) {
-  for (POV* p : povs)
-    if (p->node()->name == name) return p;
-  return nullptr;
-}
+ private:
+  static const std::string& nameOf(const eng::Node* n) { return n->name; }
+  static const std::string& nameOf(const POV* p) { return p->node()->name; }
+  std::unordered_map<std::string, T*> first_;
+};
 
 void setCollider(eng::Node& n, bool on) {
   if (auto* c = n.get<eng::Collider>()) c->setEnabled(on);
 }
 
-// The saved parent: "Rut" the level root's parent, "" none, else a node found by name.
-eng::Node* savedParent(const std::string& name) {
-  if (name == "Rut") return Global::Level ? Global::Level->parent() : nullptr;
-  if (name.empty()) return nullptr;
-  eng::Node* inv = Global::Inventory ? Global::Inventory->node() : nullptr;
-  for (eng::Node* root : {Global::Level.get(), Global::Points.get(), inv})
-    if (eng::Node* p = Utils::FindChild(root, name)) return p;
-  return nullptr;
-}
+// The saved parent: "Rut" the level root's parent, "" none, else the first node of that name
+// found depth-first under the level, the points of view, then the inventory. Names are indexed
+// once per restore; copies made during it are added as they appear. A name held by more than
+// one node is looked up in the trees as they stand, since nodes move while the snapshot is
+// applied.
+class SavedParents {
+ public:
+  SavedParents() {
+    eng::Node* inv = Global::Inventory ? Global::Inventory->node() : nullptr;
+    roots_ = {Global::Level.get(), Global::Points.get(), inv};
+    for (eng::Node* root : roots_) add(root);
+  }
+
+  void add(eng::Node* subtree) {
+    if (!subtree) return;
+    subtree->visit([&](eng::Node& n) {
+      auto [it, fresh] = byName_.try_emplace(n.name, Entry{&n, 0});
+      ++it->second.count;
+    });
+  }
+
+  eng::Node* find(const std::string& name) const {
+    if (name == "Rut") return Global::Level ? Global::Level->parent() : nullptr;
+    if (name.empty()) return nullptr;
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return nullptr;
+    if (it->second.count > 1) return search(name);
+    eng::Node* n = it->second.node;
+    for (eng::Node* root : roots_)
+      if (root && (root == n || root->isAncestorOf(n))) return n;
+    return nullptr;  // moved out from under every root
+  }
+
+ private:
+  struct Entry {
+    eng::Node* node;
+    int count;
+  };
+  eng::Node* search(const std::string& name) const {
+    for (eng::Node* root : roots_)
+      if (eng::Node* p = Utils::FindChild(root, name)) return p;
+    return nullptr;
+  }
+  std::array<eng::Node*, 3> roots_{};
+  std::unordered_map<std::string, Entry> byName_;
+};
 
 }  // namespace
 
@@ -60,19 +105,22 @@ void LevelSaver::Restore(const AllData& data) {
   for (eng::Node* n : nodes)
     if (!saved.count(n->name)) w->destroy(n);
 
+  FirstByName<eng::Node> byName(nodes);
+  SavedParents parents;
   for (const Obj& o : data.level) {
-    eng::Node* n = firstNamed(nodes, o.name);
+    eng::Node* n = byName.find(o.name);
     if (!n) {
       // A copy made at run time: its template is its name without the trailing digits.
       std::string base = Utils::ClearNums(o.name);
-      n = scene_nodes::copyFromTemplate(*w, o.name, base, firstNamed(nodes, base));
+      n = scene_nodes::copyFromTemplate(*w, o.name, base, byName.find(base));
       if (!n) {
         skipped.push_back(o.name);
         continue;
       }
+      parents.add(n);
     }
     if (n->parent() && contains(n->parent()->name, "slot")) scene_nodes::setLayer(n, "Default");
-    eng::Node* parent = savedParent(o.parent);
+    eng::Node* parent = parents.find(o.parent);
     if (parent == n || (parent && n->isAncestorOf(parent))) {
       skipped.push_back(o.name);  // a parent inside its own subtree: keep the node where it is
     } else {
@@ -96,8 +144,9 @@ void LevelSaver::Restore(const AllData& data) {
   }
 
   std::vector<POV*> points = scene_nodes::povsUnder(Global::Points.get());
+  FirstByName<POV> pointByName(points);
   for (const Pnt& p : data.points) {
-    POV* pov = firstPov(points, p.name);
+    POV* pov = pointByName.find(p.name);
     if (!pov) {
       skipped.push_back(p.name);
       continue;
@@ -114,12 +163,13 @@ void LevelSaver::Restore(const AllData& data) {
 
   std::vector<POV*> povs = scene_nodes::povsUnder(Global::Level.get());
   povs.insert(povs.end(), points.begin(), points.end());
-  POV* target = firstPov(povs, data.camtar);
+  FirstByName<POV> povByName(povs);
+  POV* target = povByName.find(data.camtar);
   CameraController* cc = Global::CC.get();
   if (cc) {
     cc->history.clear();
     for (const std::string& name : data.camhis)
-      if (POV* p = firstPov(povs, name)) cc->history.emplace_back(p->node());
+      if (POV* p = povByName.find(name)) cc->history.emplace_back(p->node());
   }
   for (POV* p : povs) p->was = false;
   if (cc) {
@@ -127,7 +177,7 @@ void LevelSaver::Restore(const AllData& data) {
     if (target) CP::StartCoroutine2(cc, cc->Fly(target->node()));
   }
   for (const std::string& name : data.povwas)
-    if (POV* p = firstPov(povs, name)) p->was = true;
+    if (POV* p = povByName.find(name)) p->was = true;
   if (Global::Camera) Global::Camera->node()->setRotation(data.camrot);
 
   if (!skipped.empty()) {
