@@ -3,7 +3,7 @@
 
 #include "engine/world.hpp"
 #include "runtime/cp.hpp"
-#include "runtime/process.hpp"
+#include "levels/level_script.hpp"
 
 using namespace eng;
 using namespace game;
@@ -15,7 +15,7 @@ Routine oneFrame() { co_await nextFrame(); }
 // Start a tracked routine, let it end: one append and one removal on top of the engine's work.
 static void BM_TrackedRoutine(benchmark::State& state) {
   World w;
-  auto* p = w.adopt(Node::create("Cam"))->add<Process>();
+  auto* p = w.adopt(Node::create("Cam"))->add<LevelScript>();
   for (auto _ : state) {
     CP::StartCoroutine2(p, oneFrame());
     w.tick(0.016);
@@ -26,7 +26,7 @@ BENCHMARK(BM_TrackedRoutine);
 
 static void BM_UntrackedRoutine(benchmark::State& state) {
   World w;
-  auto* p = w.adopt(Node::create("Cam"))->add<Process>();
+  auto* p = w.adopt(Node::create("Cam"))->add<LevelScript>();
   for (auto _ : state) {
     p->startRoutine(oneFrame());
     w.tick(0.016);
@@ -38,7 +38,7 @@ BENCHMARK(BM_UntrackedRoutine);
 static void BM_MotionFrame(benchmark::State& state) {
   World w;
   w.fixedDeltaTime = 1e-9;  // the motions never finish during the run
-  auto* p = w.adopt(Node::create("Cam"))->add<Process>();
+  auto* p = w.adopt(Node::create("Cam"))->add<LevelScript>();
   Node* level = w.adopt(Node::create("Level"));
   for (int i = 0; i < state.range(0); ++i)
     CP::StartCoroutine2(p, p->MoveTo2(level->createChild("n"), {1, 0, 0}, 1e9f));

@@ -18,6 +18,7 @@
 #include "engine/physics.hpp"
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/process.hpp"
 #include "camera_fixture.hpp"
 #include "runtime_fixture.hpp"
@@ -472,7 +473,7 @@ struct TapToComplete : BehaviourT<TapToComplete> {
 };
 
 // One task, "tap box"; the level ends once it is complete.
-class AutoplayProbe : public ComponentT<AutoplayProbe, game::Process> {
+class AutoplayProbe : public ComponentT<AutoplayProbe, game::LevelScript> {
  public:
   void Init() override { TasksFromArray({"tap box"}); }
   void First() override { startRoutine(finish()); }
@@ -483,7 +484,7 @@ class AutoplayProbe : public ComponentT<AutoplayProbe, game::Process> {
     EndLevel();
   }
 };
-PAPER_REGISTER(AutoplayProbe) { t.base("Process"); }
+PAPER_REGISTER(AutoplayProbe) { t.base("LevelScript"); }
 
 // The menu clears the end-of-level mark as soon as it has read it.
 struct MenuTakesTheMark : BehaviourT<MenuTakesTheMark> {

@@ -1,3 +1,3 @@
 #include "camera_fixture.hpp"
 
-PAPER_REGISTER_AS(camtest::CamLevel, "CamLevel") { t.base("Process"); }
+PAPER_REGISTER_AS(camtest::CamLevel, "CamLevel") { t.base("LevelScript"); }

@@ -11,6 +11,7 @@
 #include "camera/pov.hpp"
 #include "engine/physics.hpp"
 #include "engine/ui.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
 #include "util/utils.hpp"
@@ -21,7 +22,7 @@ namespace camtest {
 using namespace testlevel;
 
 // Level script that records the interactions reported to it.
-struct CamLevel : ComponentT<CamLevel, Process> {
+struct CamLevel : ComponentT<CamLevel, LevelScript> {
   static std::vector<std::string>& log() {
     static std::vector<std::string> l;
     return l;

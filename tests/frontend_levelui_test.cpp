@@ -18,6 +18,7 @@
 #include "frontend/cutscene.hpp"
 #include "frontend/locale.hpp"
 #include "frontend/localize.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "objects/small_behaviours.hpp"
@@ -37,8 +38,8 @@ constexpr char kScene[] = "UITestLevel";
 }  // namespace
 
 // The level script of the test scene: no rules of its own.
-class UITestLevel : public eng::ComponentT<UITestLevel, game::Process> {};
-PAPER_REGISTER(UITestLevel) { t.base("Process"); }
+class UITestLevel : public eng::ComponentT<UITestLevel, game::LevelScript> {};
+PAPER_REGISTER(UITestLevel) { t.base("LevelScript"); }
 
 namespace {
 

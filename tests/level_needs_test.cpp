@@ -12,6 +12,7 @@
 #include "engine/content.hpp"
 #include "engine/types.hpp"
 #include "levels/level_needs.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/process.hpp"
 
 using namespace eng;
@@ -21,7 +22,7 @@ using testing::Contains;
 namespace {
 
 // A level script of the test's own, for needs the shipped levels do not have.
-class LevelNeedsFixture : public ComponentT<LevelNeedsFixture, game::Process> {};
+class LevelNeedsFixture : public ComponentT<LevelNeedsFixture, game::LevelScript> {};
 
 const bool kFixtureNeeds = game::RegisterLevelNeeds(
     "LevelNeedsFixture", {.level = {{"Lever", NeedKind::Turnable, 3}, {"Door", NeedKind::Draggable}},
@@ -61,7 +62,7 @@ std::vector<std::string> check(const std::map<std::string, std::string>& files) 
 
 }  // namespace
 
-PAPER_REGISTER(LevelNeedsFixture) { t.base("Process"); }
+PAPER_REGISTER(LevelNeedsFixture) { t.base("LevelScript"); }
 
 TEST(LevelNeeds, ShippedContentPasses) {
   ASSERT_TRUE(kFixtureNeeds);

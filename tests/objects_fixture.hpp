@@ -20,6 +20,7 @@
 #include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/container.hpp"
@@ -34,7 +35,7 @@ using namespace eng;
 using namespace game;
 
 // Logs "t1/t2" per interaction, with the frame and the press state of t2 as the level sees it.
-struct Rules : ComponentT<Rules, Process> {
+struct Rules : ComponentT<Rules, LevelScript> {
   std::vector<std::string> log;
   std::vector<uint64_t> frames;
   std::vector<bool> pressed;

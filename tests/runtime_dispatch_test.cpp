@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/world.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/process.hpp"
 
@@ -12,7 +13,7 @@ using namespace eng;
 using namespace game;
 
 namespace {
-struct Rules : ComponentT<Rules, Process> {
+struct Rules : ComponentT<Rules, LevelScript> {
   std::vector<std::string> log;
   Routine InteractionLevel(Node* t1, Node* t2) override {
     log.push_back(t1->name + "/" + t2->name + " f" + std::to_string(world()->frame()) + " cp" +

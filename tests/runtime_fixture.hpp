@@ -14,6 +14,7 @@
 #include "objects/inventory.hpp"
 #include "runtime/container.hpp"
 #include "runtime/global.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/process.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
@@ -109,10 +110,10 @@ struct LevelWorld {
 
   // The script of a level without rules of its own, started and past its fade-in's first
   // frames; null when it did not start.
-  Process* playingLevel() {
+  LevelScript* playingLevel() {
     if (!startLevel("Level99")) return nullptr;
     for (int i = 0; i < 3; ++i) w.tick(0);
-    return Global::Process.get();
+    return dynamic_cast<LevelScript*>(Global::Process.get());
   }
 };
 

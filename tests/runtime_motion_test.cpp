@@ -7,6 +7,7 @@
 #include "engine/physics.hpp"
 #include "engine/render.hpp"
 #include "engine/world.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -18,11 +19,11 @@ using namespace game;
 namespace {
 struct MotionTest : ::testing::Test {
   World w;
-  Process* p = nullptr;
+  LevelScript* p = nullptr;
   Node* level = nullptr;
   void SetUp() override {
     w.fixedDeltaTime = 0.25;
-    p = w.adopt(Node::create("Cam"))->add<Process>();
+    p = w.adopt(Node::create("Cam"))->add<LevelScript>();
     level = w.adopt(Node::create("Level"));
     Global::Level = level;
     w.tick(0);  // the start frame of every motion below has a frame time of 0.25
@@ -258,11 +259,11 @@ TEST(CastRay, KeepsTheNearestHitThatPassesEveryFilter) {
   Node* door = hitOn("lockDoor", 5);
   hitOn("lockFar", 10000);                 // not nearer than the limit
 
-  EXPECT_EQ(Process::PickHit(hits, caster, "").collider->node(), wall);
-  EXPECT_EQ(Process::PickHit(hits, caster, "lock").collider->node(), door);
-  EXPECT_EQ(Process::PickHit(hits, caster, "none").collider, nullptr);
+  EXPECT_EQ(LevelScript::PickHit(hits, caster, "").collider->node(), wall);
+  EXPECT_EQ(LevelScript::PickHit(hits, caster, "lock").collider->node(), door);
+  EXPECT_EQ(LevelScript::PickHit(hits, caster, "none").collider, nullptr);
   std::reverse(hits.begin(), hits.end());
-  EXPECT_EQ(Process::PickHit(hits, caster, "").collider->node(), wall) << "order does not matter";
+  EXPECT_EQ(LevelScript::PickHit(hits, caster, "").collider->node(), wall) << "order does not matter";
 }
 
 TEST_F(MotionTest, CastRayThroughTheScene) {

@@ -9,6 +9,7 @@
 #include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/types.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/level_scripts.hpp"
 #include "runtime/process.hpp"
@@ -20,7 +21,7 @@ namespace {
 std::vector<std::string> g_events;
 
 // Records when the start-up calls it, and makes Init last three frames through a tracked wait.
-struct StartupProbe : ComponentT<StartupProbe, Process> {
+struct StartupProbe : ComponentT<StartupProbe, LevelScript> {
   std::string at() const {
     return " f" + std::to_string(world()->frame()) + " cp" + std::to_string(CP::Count()) +
            (Global::LevelUI && Global::LevelUI->inited ? " ui" : "");
@@ -34,7 +35,7 @@ struct StartupProbe : ComponentT<StartupProbe, Process> {
   }
   void First() override { g_events.push_back("first" + at()); }
 };
-PAPER_REGISTER(StartupProbe) { t.base("Process"); }
+PAPER_REGISTER(StartupProbe) { t.base("LevelScript"); }
 }  // namespace
 
 TEST(Startup, RunsItsStepsInOrderAndWaitsForTrackedRoutines) {

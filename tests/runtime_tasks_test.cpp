@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/process.hpp"
@@ -13,7 +14,7 @@ using namespace testlevel;
 
 namespace {
 // Counts ProcessTrigger calls.
-struct TriggerProbe : ComponentT<TriggerProbe, Process> {
+struct TriggerProbe : ComponentT<TriggerProbe, LevelScript> {
   std::vector<std::string> seen;
   void ProcessTrigger(const std::string& name, float speed) override {
     seen.push_back(name + "@" + std::to_string(static_cast<int>(speed)));
@@ -169,7 +170,7 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
       return true;
     };
     w.setSceneName(c.scene);
-    auto* p = w.adopt(Node::create("Cam"))->add<Process>();
+    auto* p = w.adopt(Node::create("Cam"))->add<LevelScript>();
     p->EndLevel();
     w.tick(0.1);
     EXPECT_EQ(loaded, "Title");
@@ -188,12 +189,12 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
 TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
   LevelWorld lw;
   World& w = lw.w;
-  Process* p = lw.playingLevel();
+  LevelScript* p = lw.playingLevel();
   ASSERT_NE(p, nullptr);
   p->TasksFromArray({"a", "b"});
   Node* box = p->BN("Box");
   // In the middle of a frame, after the level UI's busy test: a 2 s motion, then two requests.
-  p->startRoutine([](Process* pr, Node* b) -> Routine {
+  p->startRoutine([](LevelScript* pr, Node* b) -> Routine {
     co_await nextFrame();
     CP::StartCoroutine2(pr, pr->MoveTo(b, {1, 0, 0}, 2));
     pr->CompleteTask("a");
@@ -218,7 +219,7 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
 TEST(Tasks, CompletionWaitsForAOnceAnimationButNotALoop) {
   LevelWorld lw;
   World& w = lw.w;
-  Process* p = lw.playingLevel();
+  LevelScript* p = lw.playingLevel();
   ASSERT_NE(p, nullptr);
   auto clip = [](const char* name, bool loop) {
     auto c = std::make_shared<AnimationClip>();

@@ -10,6 +10,7 @@
 #include "engine/animation.hpp"
 #include "engine/physics.hpp"
 #include "engine/types.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/process.hpp"
 #include "runtime_fixture.hpp"
@@ -23,7 +24,7 @@ struct Replay {
   std::vector<std::string> triggers;
 };
 
-struct StateLevel : ComponentT<StateLevel, Process> {
+struct StateLevel : ComponentT<StateLevel, LevelScript> {
   static inline int firsts = 0;
   static inline std::vector<Replay> replays;
   void Init() override { TasksFromArray({"t1", "t2", "t3"}); }

@@ -12,7 +12,7 @@
 using namespace statelevel;
 
 namespace statelevel {
-PAPER_REGISTER(StateLevel) { t.base("Process"); }
+PAPER_REGISTER(StateLevel) { t.base("LevelScript"); }
 
 void addNumberDisplay(Node* n, const std::string& text) {
   n->tag = "texter";

@@ -8,6 +8,7 @@
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/level_ui.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "runtime/cp.hpp"
@@ -153,7 +154,7 @@ float snapAngleSpacing(eng::Node& n) {
 }
 
 int angleSnapIndex(eng::Node& n) {
-  return Global::Process ? Global::Process->GetAngleSnap(&n) : -1;
+  return game::LevelScript::GetAngleSnap(&n);
 }
 
 std::optional<SlideControl> slidable(eng::Node& n, std::string& why) {
@@ -214,7 +215,7 @@ float slideSpacing(eng::Node& n) {
   return d->snap > 0 ? track / static_cast<float>(d->snap) : track;
 }
 
-int slideSnapIndex(eng::Node& n) { return Global::Process ? Global::Process->GetPos(&n) : -1; }
+int slideSnapIndex(eng::Node& n) { return game::LevelScript::GetPos(&n); }
 
 eng::Node* inventoryItem(eng::World& w, const std::string& name) {
   (void)w;

@@ -6,10 +6,10 @@
 #include "frontend/cutscene.hpp"
 #include "frontend/sound.hpp"
 #include "levels/level_needs.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/process.hpp"
 
 namespace game {
 
@@ -40,7 +40,7 @@ const bool kNeeds = RegisterLevelNeeds(
                .sounds = {"metal", "unlock", "stinger1"}});
 }  // namespace
 
-class Level0 : public eng::ComponentT<Level0, Process> {
+class Level0 : public eng::ComponentT<Level0, LevelScript> {
  public:
   void Init() override {
     TasksFromArray({"sunduk", "setkey", "openkey", "spyglass"});
@@ -137,6 +137,6 @@ class Level0 : public eng::ComponentT<Level0, Process> {
   }
 };
 
-PAPER_REGISTER(Level0) { t.base("Process"); }
+PAPER_REGISTER(Level0) { t.base("LevelScript"); }
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "levels/level_needs.hpp"
-#include "runtime/process.hpp"
+#include "levels/level_script.hpp"
 
 namespace game {
 
@@ -17,7 +17,7 @@ const bool kNeeds = RegisterLevelNeeds(
                                {"Dial", NeedKind::Turnable, 3}}});
 }  // namespace
 
-class LevelSandbox : public eng::ComponentT<LevelSandbox, Process> {
+class LevelSandbox : public eng::ComponentT<LevelSandbox, LevelScript> {
  public:
   void Init() override {
     TasksFromArray({"light", "lock", "slide", "dial"});
@@ -55,6 +55,6 @@ class LevelSandbox : public eng::ComponentT<LevelSandbox, Process> {
   }
 };
 
-PAPER_REGISTER(LevelSandbox) { t.base("Process"); }
+PAPER_REGISTER(LevelSandbox) { t.base("LevelScript"); }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // starts, then the level completes its one task and ends.
 #include "engine/types.hpp"
 #include "levels/level_needs.hpp"
+#include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
-#include "runtime/process.hpp"
 
 namespace game {
 
@@ -11,7 +11,7 @@ namespace {
 const bool kNeeds = RegisterLevelNeeds("LevelTest", {.level = {{"Box"}}});
 }  // namespace
 
-class LevelTest : public eng::ComponentT<LevelTest, Process> {
+class LevelTest : public eng::ComponentT<LevelTest, LevelScript> {
  public:
   void Init() override {
     TasksFromArray({"open"});
@@ -29,6 +29,6 @@ class LevelTest : public eng::ComponentT<LevelTest, Process> {
   }
 };
 
-PAPER_REGISTER(LevelTest) { t.base("Process"); }
+PAPER_REGISTER(LevelTest) { t.base("LevelScript"); }
 
 }  // namespace game

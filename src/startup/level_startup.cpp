@@ -9,6 +9,7 @@
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
 #include "frontend/sound.hpp"
+#include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "origami/origami.hpp"
 #include "runtime/container.hpp"
@@ -58,7 +59,7 @@ eng::Routine StartLevel(CameraController& cc) {
   if (!script) {
     // The level still starts, with no rules of its own.
     eng::logError("content: scene '" + scene + "' has no level script of that name");
-    script = std::make_unique<Process>();
+    script = std::make_unique<LevelScript>();
   }
   cc.node()->addComponent(std::move(script));
 

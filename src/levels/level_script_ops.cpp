@@ -1,5 +1,7 @@
 // Operations level scripts share beyond tasks and motions: inventory items into the scene,
 // keys, contact tests, reset levers, lanterns, the shard viewer and level animations.
+#include "levels/level_script.hpp"
+
 #include <string>
 
 #include "camera/camera_controller.hpp"
@@ -17,12 +19,11 @@
 #include "runtime/container.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
-#include "runtime/process.hpp"
 #include "util/utils.hpp"
 
 namespace game {
 
-void Process::SetObjFromInv(eng::Node* t2, eng::Node* t1) {
+void LevelScript::SetObjFromInv(eng::Node* t2, eng::Node* t1) {
   if (!t2 || !t1) return;
   t2->setPositionAndRotation(t1->position(), t1->rotation());
   t2->setParent(t1, true);
@@ -33,7 +34,7 @@ void Process::SetObjFromInv(eng::Node* t2, eng::Node* t1) {
   t2->layer = eng::layerByName("Default");
 }
 
-void Process::SetKey(eng::Node* t1, eng::Node* t2, int rota) {
+void LevelScript::SetKey(eng::Node* t1, eng::Node* t2, int rota) {
   Lock(t2);
   SetObjFromInv(t1, t2);
   auto* d = t1 ? t1->get<DragableSimple>() : nullptr;
@@ -46,27 +47,27 @@ void Process::SetKey(eng::Node* t1, eng::Node* t2, int rota) {
   d->startLocalRotation = t1->localRotation();
 }
 
-bool Process::Insect(eng::Node* t1, eng::Node* t2) {
+bool LevelScript::Insect(eng::Node* t1, eng::Node* t2) {
   if (!t2) return false;
   for (eng::Node* n : Utils::CheckCol(t1))
     if (n == t2) return true;
   return false;
 }
 
-eng::Node* Process::InsectName(eng::Node* t1, const std::string& s) {
+eng::Node* LevelScript::InsectName(eng::Node* t1, const std::string& s) {
   for (eng::Node* n : Utils::CheckCol(t1))
     if (n->name.find(s) != std::string::npos) return n;
   return nullptr;
 }
 
-bool Process::Resetter(eng::Node* t1) {
+bool LevelScript::Resetter(eng::Node* t1) {
   if (GetAngle(t1) != 45) return false;
   PlaySfx("drop");
   CP::StartCoroutine2(this, RotateTo(t1, 315, 1));
   return true;
 }
 
-void Process::ResetOri(eng::Node* t1) {
+void LevelScript::ResetOri(eng::Node* t1) {
   if (!Resetter(t1)) return;
   // "ResetFigure1" resets the figure on "origamiFigure1".
   std::string figure = "origami" + (t1->name.size() > 5 ? t1->name.substr(5) : std::string());
@@ -79,7 +80,7 @@ void Process::ResetOri(eng::Node* t1) {
   o->ResetAll();
 }
 
-eng::Routine Process::Lanterns(int from, int to, bool init) {
+eng::Routine LevelScript::Lanterns(int from, int to, bool init) {
   eng::World* w = world();
   eng::Ref<eng::Node> on(BN("LanternOn"));
   const eng::Node* glow = Global::Container ? Global::Container->Get("LanternGlow") : nullptr;
@@ -107,7 +108,7 @@ eng::Routine Process::Lanterns(int from, int to, bool init) {
   }
 }
 
-eng::Routine Process::IPleerShow(eng::Node* r, bool kos) {
+eng::Routine LevelScript::IPleerShow(eng::Node* r, bool kos) {
   eng::World* w = world();
   if (!w || !r) co_return;
   PlaySfx("page");
@@ -145,16 +146,18 @@ eng::Routine Process::IPleerShow(eng::Node* r, bool kos) {
   if (sub) sub->setActive(false);
 }
 
-void Process::Pleer(eng::Node* t) {
+void LevelScript::Pleer(eng::Node* t) {
   if (!t || !world()) return;
   PlaySfx("page");
   PlaySfx("get");
   Cutscene::Play(*world(), "cs" + t->name, true);
 }
 
-bool Process::CheckAnim(const std::string& name) const {
+bool LevelScript::CheckAnim(const std::string& name) const {
   eng::Animation* a = Global::Animator.get();
   return a && a->isPlaying() && a->isPlaying(name);
 }
+
+PAPER_REGISTER(LevelScript) { t.base("Process"); }
 
 }  // namespace game

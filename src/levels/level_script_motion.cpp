@@ -3,11 +3,12 @@
 // Every motion follows one timing: the first step captures the start value and already writes
 // the pose at f = frame time / sec; the last write is at exactly f = 1 and the routine ends one
 // frame later. With sec <= 0 no pose is written.
+#include "levels/level_script.hpp"
+
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
-#include "runtime/process.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -93,47 +94,47 @@ DragableSimple* ds(eng::Node* t) { return t ? t->get<DragableSimple>() : nullptr
 
 }  // namespace
 
-eng::Routine Process::MoveTo(eng::Node* t, eng::Vec3 to, float sec) {
+eng::Routine LevelScript::MoveTo(eng::Node* t, eng::Vec3 to, float sec) {
   return runMotion(world(), sec, Move{{t}, to});
 }
-eng::Routine Process::MoveTo2(eng::Node* t, eng::Vec3 to, float sec) {
+eng::Routine LevelScript::MoveTo2(eng::Node* t, eng::Vec3 to, float sec) {
   return runMotion(world(), sec, MoveAligned{{t}, to});
 }
-eng::Routine Process::MoveTo3(eng::Node* t, eng::Vec3 to, float sec) {
+eng::Routine LevelScript::MoveTo3(eng::Node* t, eng::Vec3 to, float sec) {
   return runMotion(world(), sec, MoveWorld{{t}, to});
 }
-eng::Routine Process::RotateTo(eng::Node* t, float a, float sec) {
+eng::Routine LevelScript::RotateTo(eng::Node* t, float a, float sec) {
   return runMotion(world(), sec, Turn{ds(t), a});
 }
-eng::Routine Process::RotateTo2(eng::Node* t, eng::Quat q, float sec) {
+eng::Routine LevelScript::RotateTo2(eng::Node* t, eng::Quat q, float sec) {
   return runMotion(world(), sec, TurnLocal{{t}, q});
 }
-eng::Routine Process::RotateTo3(eng::Node* t, eng::Quat q, float sec) {
+eng::Routine LevelScript::RotateTo3(eng::Node* t, eng::Quat q, float sec) {
   return runMotion(world(), sec, TurnWorld{{t}, q});
 }
-eng::Routine Process::RotateTo2Up(eng::Node* t, eng::Quat q, float sec, eng::Vec3 up) {
+eng::Routine LevelScript::RotateTo2Up(eng::Node* t, eng::Quat q, float sec, eng::Vec3 up) {
   return runMotion(world(), sec, TurnLocal{{t}, q, eng::identityQuat(), up});
 }
 
 // --- immediate operations ---
 
-void Process::MoveTo2Now(eng::Node* t, eng::Vec3 to, float) {
+void LevelScript::MoveTo2Now(eng::Node* t, eng::Vec3 to, float) {
   if (t) t->setLocalPosition(t->localRotation() * (to + t->localPosition()));
 }
 
-eng::RoutineHandle Process::SetPos(eng::Node* t, int i, float sec) {
+eng::RoutineHandle LevelScript::SetPos(eng::Node* t, int i, float sec) {
   DragableSimple* d = ds(t);
   if (!d || i < 0 || i >= static_cast<int>(d->sPointsD.size())) return {};
   return CP::StartCoroutine2(this, MoveTo2(t, d->sPointsD[i] - t->localPosition(), sec));
 }
 
-void Process::SetPosNow(eng::Node* t, int i) {
+void LevelScript::SetPosNow(eng::Node* t, int i) {
   DragableSimple* d = ds(t);
   if (!d || i < 0 || i >= static_cast<int>(d->sPointsD.size())) return;
   MoveTo2Now(t, d->sPointsD[i] - t->localPosition());
 }
 
-int Process::GetPos(eng::Node* t) const {
+int LevelScript::GetPos(eng::Node* t) {
   DragableSimple* d = ds(t);
   if (!d) return -1;
   eng::Vec3 p = glm::inverse(t->localRotation()) * t->localPosition();
@@ -142,26 +143,26 @@ int Process::GetPos(eng::Node* t) const {
   return -1;
 }
 
-void Process::SetAngle(eng::Node* t, float a) {
+void LevelScript::SetAngle(eng::Node* t, float a) {
   if (DragableSimple* d = ds(t)) {
     d->Angle = a;
     d->Rotate();
   }
 }
 
-int Process::GetAngle(eng::Node* t) const {
+int LevelScript::GetAngle(eng::Node* t) {
   DragableSimple* d = ds(t);
   if (!d) return 0;
   int a = eng::roundToInt(Utils::NormAngle(d->Angle));
   return a == 360 ? 0 : a;
 }
 
-int Process::RealAngle(eng::Node* t) const {
+int LevelScript::RealAngle(eng::Node* t) {
   DragableSimple* d = ds(t);
   return d ? eng::roundToInt(d->Angle) : 0;
 }
 
-int Process::GetAngleSnap(eng::Node* t) const {
+int LevelScript::GetAngleSnap(eng::Node* t) {
   DragableSimple* d = ds(t);
   if (!d) return -1;
   d->GenSpoints();
@@ -172,33 +173,33 @@ int Process::GetAngleSnap(eng::Node* t) const {
   return -1;
 }
 
-void Process::SetAngleSnap(eng::Node* t, int i) {
+void LevelScript::SetAngleSnap(eng::Node* t, int i) {
   DragableSimple* d = ds(t);
   if (!d || i < 0 || i >= static_cast<int>(d->sPointsR.size())) return;
   d->Angle = d->sPointsR[i];
   d->Rotate();
 }
 
-eng::RoutineHandle Process::SetAngleSnapSlow(eng::Node* t, int i, float tt) {
+eng::RoutineHandle LevelScript::SetAngleSnapSlow(eng::Node* t, int i, float tt) {
   DragableSimple* d = ds(t);
   if (!d || i < 0 || i >= static_cast<int>(d->sPointsR.size())) return {};
   return CP::StartCoroutine2(this, RotateTo(t, d->sPointsR[i], tt));
 }
 
-void Process::UnMove(eng::Node* t) {
+void LevelScript::UnMove(eng::Node* t) {
   if (DragableSimple* d = ds(t)) t->setLocalPosition(d->opos);
 }
 
-void Process::UnRotate(eng::Node* t) { UnRotateShift(t, 1); }
+void LevelScript::UnRotate(eng::Node* t) { UnRotateShift(t, 1); }
 
-void Process::UnRotateShift(eng::Node* t, float s) {
+void LevelScript::UnRotateShift(eng::Node* t, float s) {
   if (DragableSimple* d = ds(t)) {
     d->Angle -= d->deltaAngle * s;
     d->Rotate();
   }
 }
 
-void Process::AlsoRotate(eng::Node* t, const std::string& name, float v) {
+void LevelScript::AlsoRotate(eng::Node* t, const std::string& name, float v) {
   DragableSimple* src = ds(t);
   DragableSimple* d = ds(BN(name));
   if (!src || !d) return;
@@ -208,7 +209,7 @@ void Process::AlsoRotate(eng::Node* t, const std::string& name, float v) {
   d->Rotate();
 }
 
-void Process::SetView(eng::Node* t, eng::Vec3 p) {
+void LevelScript::SetView(eng::Node* t, eng::Vec3 p) {
   if (!t) return;
   if (!VV) {
     eng::logWarn("SetView: the level has no view node");

@@ -1,11 +1,12 @@
 // The filtered ray cast level scripts use to see what lies along a line.
+#include "levels/level_script.hpp"
+
 #include "engine/render.hpp"
 #include "engine/world.hpp"
-#include "runtime/process.hpp"
 
 namespace game {
 
-eng::RaycastHit Process::PickHit(const std::vector<eng::RaycastHit>& hits, const eng::Node* t,
+eng::RaycastHit LevelScript::PickHit(const std::vector<eng::RaycastHit>& hits, const eng::Node* t,
                                  const std::string& blocker) {
   eng::RaycastHit best;
   float bestDist = 10000;
@@ -23,7 +24,7 @@ eng::RaycastHit Process::PickHit(const std::vector<eng::RaycastHit>& hits, const
   return best;
 }
 
-eng::RaycastHit Process::CastRay(eng::Node* t, eng::Vec3 o, eng::Vec3 dd,
+eng::RaycastHit LevelScript::CastRay(eng::Node* t, eng::Vec3 o, eng::Vec3 dd,
                                  const std::string& blocker) {
   eng::World* w = world();
   if (!w || glm::dot(dd, dd) == 0.f) return {};
