@@ -64,6 +64,21 @@ TEST(Files, BinaryDataSurvives) {
   EXPECT_EQ(readFile(d / "b").value(), bytes);
 }
 
+// Files are read in one go from their size; a file whose size says nothing (the system's own
+// status files read as zero bytes long) is still read to its end.
+TEST(Files, ReadsWholeFilesOfAnySize) {
+  TempDir d;
+  for (size_t size : {size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(3u << 20)}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    writeFileAtomic(d / "f", bytes);
+    EXPECT_EQ(readFile(d / "f").value(), bytes) << size;
+  }
+  std::string status = readFile("/proc/self/status").value();
+  EXPECT_NE(status.find("Name:"), std::string::npos);
+  EXPECT_EQ(status.back(), '\n');
+}
+
 TEST(Files, SafeJoin) {
   struct Case {
     std::string name;

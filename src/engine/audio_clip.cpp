@@ -1,8 +1,10 @@
 #include "engine/audio_clip.hpp"
 
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <type_traits>
+
+#include "engine/files.hpp"
 
 namespace eng {
 
@@ -142,13 +144,19 @@ std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name
 
 std::shared_ptr<AudioClip> loadWavFile(const std::filesystem::path& path, std::string name,
                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = readFile(path.string());
+  } catch (const FileError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  if (!bytes) {
     error = "cannot open " + path.string();
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto clip = parseWav(bytes, std::move(name), error);
+  std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  auto clip = parseWav(data, std::move(name), error);
   if (!clip) error = path.string() + ": " + error;
   return clip;
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/content_builder.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
@@ -241,11 +240,11 @@ std::optional<std::string> ContentLibrary::text(const std::string& relPath) cons
   std::error_code ec;
   auto size = fs::file_size(p, ec);
   if (ec || size > kMaxFileBytes) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  try {
+    return readFile(p.string());
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 std::shared_ptr<const Document> ContentLibrary::document(const std::string& relPath,
