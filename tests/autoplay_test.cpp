@@ -646,8 +646,7 @@ struct SandboxRun {
 
 // Plays LevelSandbox headless with its walkthrough, edited by `from` -> `to` when given.
 SandboxRun playSandbox(const std::string& from = "", const std::string& to = "") {
-  game::Global::curlevel = 0;
-  game::Global::gotolevel = false;
+  game::ResetRunState();
   World w;
   auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
                                               "content");
@@ -667,7 +666,6 @@ SandboxRun playSandbox(const std::string& from = "", const std::string& to = "")
   if (w.loadSceneNow("LevelSandbox")) r.code = app::runAutoplay(o, w, *app::makeNullPlatform());
   setLogSink(old);
   game::Templates::SetLoader(nullptr);
-  game::Global::gotolevel = false;
   return r;
 }
 

@@ -44,7 +44,6 @@ struct CutsceneLevel : ::testing::Test {
       if (name != "Text/en") return std::nullopt;
       return std::string("hello \"Hello there\"\nbye \"Goodbye\"\n");
     });
-    Cutscene::isPlaying = false;
     // The scene has no level script of its own; the start-up says so, which is not news here.
     {
       LogCapture quiet;
@@ -62,7 +61,6 @@ struct CutsceneLevel : ::testing::Test {
   void TearDown() override {
     Locale::Reset();
     Locale::SetSource(nullptr);
-    Cutscene::isPlaying = false;
   }
   Node* addSequence(const std::string& name) {
     auto n = Node::create(name);

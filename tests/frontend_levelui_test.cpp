@@ -60,7 +60,6 @@ class LevelUITest : public ::testing::Test {
   LevelUITest() {
     w.ensureService<UIEvents>();  // first, so its clicks land before the game's updates
     w.fixedDeltaTime = 0.05;
-    Cutscene::isPlaying = false;
     Templates::SetLoader([](const std::string& path) -> std::unique_ptr<Node> {
       if (path == "Prefabs/CameraUI") {
         const Node* t = shippedContent()->prefab("Prefabs/CameraUI");
@@ -69,7 +68,6 @@ class LevelUITest : public ::testing::Test {
       return testlevel::makeTemplate(path);
     });
   }
-  ~LevelUITest() override { Cutscene::isPlaying = false; }
 
   void start() {
     ASSERT_TRUE(lw.startLevel(kScene, 200));

@@ -28,6 +28,7 @@
 #include "frontend/menu_controller.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/global.hpp"
+#include "startup/run_state.hpp"
 #include "temp_dir.hpp"
 
 using namespace eng;
@@ -52,8 +53,7 @@ struct MenuWorld {
 
   explicit MenuWorld(int previews, bool freshPrefs = true) {
     if (freshPrefs) prefs().deleteAll();
-    Global::curlevel = 0;
-    Global::gotolevel = false;
+    game::ResetRunState();
     setResourcesDir(res.path);
     setDataDir(data.path);
     for (int i = 0; i < previews; ++i) addPreview(i);

@@ -18,6 +18,7 @@
 #include "runtime/process.hpp"
 #include "runtime/templates.hpp"
 #include "state/level_saver.hpp"
+#include "startup/run_state.hpp"
 #include "state/recorder.hpp"
 
 namespace testlevel {
@@ -79,8 +80,7 @@ struct LevelWorld {
   std::map<std::string, int> loads;
 
   LevelWorld() {
-    Global::curlevel = 0;
-    Global::gotolevel = false;
+    ResetRunState();
     eng::prefs().deleteAll();
     w.fixedDeltaTime = 0.25;
     Templates::SetLoader([this](const std::string& path) {

@@ -185,7 +185,6 @@ TEST(Startup, ABrokenTemplateIsReportedAndTheLevelStillStarts) {
 TEST(Startup, TheLevelTestSceneFromContentPlaysToItsEnd) {
   World w;
   w.fixedDeltaTime = 0.25;
-  Global::curlevel = 0;
   auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
                                               "content");
   app::installGameContent(w, lib);
@@ -201,5 +200,4 @@ TEST(Startup, TheLevelTestSceneFromContentPlaysToItsEnd) {
   EXPECT_TRUE(Global::gotolevel);
   EXPECT_EQ(Global::Sound->node()->getAll<AudioSource>().size(), 8u);
   Templates::SetLoader(nullptr);
-  Global::gotolevel = false;
 }

@@ -182,8 +182,6 @@ TEST(EndLevel, OpensTheNextLevelAndLoadsTheMenu) {
   }
   eng::prefs().deleteAll();
   eng::prefs().save();
-  Global::curlevel = 0;
-  Global::gotolevel = false;
 }
 
 TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {

@@ -1,4 +1,5 @@
-// Every test run gets its own data folder, so no test reads or writes the player's files.
+// Every test run gets its own data folder, so no test reads or writes the player's files, and
+// every test starts from a fresh run's state.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 
 #include "engine/files.hpp"
 #include "engine/prefs.hpp"
+#include "startup/run_state.hpp"
 
 namespace {
 class DataDirEnvironment : public ::testing::Environment {
@@ -27,4 +29,13 @@ class DataDirEnvironment : public ::testing::Environment {
   std::string dir_;
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new DataDirEnvironment);
+
+// Every test starts from a fresh run's state, whatever the one before it left behind.
+class FreshRun : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { game::ResetRunState(); }
+};
+const bool g_fresh = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRun);
+  return true;
+}();
 }  // namespace

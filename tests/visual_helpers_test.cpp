@@ -61,9 +61,6 @@ TEST(VisualHelpers, CalcFpsOncePerSecondAndColourBurn) {
   World w;
   w.fixedDeltaTime = 0.25;
   w.tick(0);
-  Utils::m_frameCounter = 0;
-  Utils::m_timeCounter = 0;
-  Utils::m_lastFramerate = 0;  // the camera counts frames in every level test
   for (int i = 0; i < 4; ++i) Utils::calcFPS(w);
   EXPECT_EQ(Utils::m_lastFramerate, 0.f) << "no rate before a whole second";
   Utils::calcFPS(w);

@@ -18,6 +18,9 @@ class CP {
   // True when no tracked routine runs.
   static bool CheckCoroutines() { return _subTasks.empty(); }
   static size_t Count() { return _subTasks.size(); }
+  // Forgets every entry, as a run starts; a routine still running leaves nothing behind when
+  // it ends.
+  static void Reset() { _subTasks.clear(); }
 
  private:
   static eng::Routine SCI(eng::Behaviour* cl, eng::Routine routine, int32_t id);

@@ -31,6 +31,27 @@ eng::Node* Global::ActiveRoot(const eng::World& w, const std::string& name) {
   return nullptr;
 }
 
+void Global::Reset() {
+  Process = nullptr;
+  CC = nullptr;
+  Camera = nullptr;
+  FXAA = nullptr;
+  Level = nullptr;
+  UI = nullptr;
+  Effects = nullptr;
+  LevelUI = nullptr;
+  Container = nullptr;
+  Points = nullptr;
+  Inventory = nullptr;
+  Animator = nullptr;
+  Recorder = nullptr;
+  Subs = nullptr;
+  LevelSaver = nullptr;
+  Sound = nullptr;
+  gotolevel = false;
+  curlevel = 0;
+}
+
 void Global::PreInit(eng::Node& mainCamera) { Container = mainCamera.get<game::Container>(); }
 
 }  // namespace game

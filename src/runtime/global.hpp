@@ -55,6 +55,9 @@ struct Global {
   // Container = the one on the main camera. The level members are filled by the level
   // start-up (InitGlobal), the sound manager by Sound::SoundInit.
   static void PreInit(eng::Node& mainCamera);
+  // Every member back to how a run starts: the level members empty, no sound manager,
+  // `curlevel` 0, `gotolevel` false.
+  static void Reset();
 
   // Root node of the scene, active, named exactly so.
   static eng::Node* ActiveRoot(const eng::World& w, const std::string& name);

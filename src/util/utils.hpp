@@ -1,6 +1,10 @@
 #pragma once
 // Shared helpers of the game: rounding, angles and clamps, names with numbers, mesh bounds,
-// scene-tree searches, and saving and loading text and records. Stateless; main thread.
+// scene-tree searches, and saving and loading text and records. Main thread.
+//
+// What it keeps for the run, and nothing else: the anti-aliasing switch `FXon` and the frame-rate
+// counter of calcFPS (`m_frameCounter`, `m_timeCounter`, `m_lastFramerate`, `m_refreshTime`).
+// ResetState puts them back as a run starts.
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +165,7 @@ class Utils {
   static float m_lastFramerate;
   static float m_refreshTime;
   static void calcFPS(const eng::World& w);
+  static void ResetState();
   static float blendColorBurn(float bas, float blend);
   static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend);
   static eng::Color blendColorBurn(const eng::Color& bas, const eng::Color& blend, float opacity);

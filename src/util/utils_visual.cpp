@@ -16,6 +16,14 @@ float Utils::m_timeCounter = 0;
 float Utils::m_lastFramerate = 0;
 float Utils::m_refreshTime = 1;
 
+void Utils::ResetState() {
+  FXon = true;
+  m_frameCounter = 0;
+  m_timeCounter = 0;
+  m_lastFramerate = 0;
+  m_refreshTime = 1;
+}
+
 eng::Routine Utils::FadeColor(eng::Node* f, std::optional<eng::Color> cfrom, eng::Color cto,
                               float tm) {
   eng::Ref<eng::Node> node(f);
