@@ -27,7 +27,11 @@ struct LevelRun {
   std::string sceneAfter;
 };
 
-LevelRun playLevel(const std::string& scene) {
+struct Rounds {
+  bool hints = false, reopen = false;
+};
+
+LevelRun playLevel(const std::string& scene, Rounds rounds = {}) {
   setResourcesDir(app::contentRoot().string());
   auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
   World w;
@@ -41,6 +45,8 @@ LevelRun playLevel(const std::string& scene) {
   EXPECT_TRUE(wt);
   if (wt) {
     autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
+    ap->hints = rounds.hints;
+    ap->reopen = rounds.reopen;
     Ref<autoplay::Autoplayer> ref(ap);
     for (int i = 0; i < 60 * 600 && ref && ref->running(); ++i) w.tick(0);
     if (ref) {
@@ -71,6 +77,36 @@ TEST(Level0, PlaysThroughItsWalkthroughByGestures) {
   EXPECT_EQ(run.sceneAfter, "Title");
   auto first = std::find(run.log.begin(), run.log.end(), "trigger set: FirstLaunch");
   EXPECT_NE(first, run.log.end()) << "the opening ran";
+}
+
+std::vector<std::string> linesStarting(const LevelRun& run, const std::string& head) {
+  std::vector<std::string> out;
+  for (auto& l : run.log)
+    if (l.rfind(head, 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST(Level0, EveryHintReplaysAndLeavesTheLevelAsItWas) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  LevelRun run = playLevel("Level0", {.hints = true});
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  std::vector<std::string> replayed;
+  for (auto& l : linesStarting(run, "autoplay: hint for task '"))
+    if (l.find("replayed; the level is as it was") != std::string::npos) replayed.push_back(l.substr(25, l.find('\'', 25) - 25));
+  EXPECT_EQ(replayed, (std::vector<std::string>{"sunduk", "setkey", "openkey", "spyglass"}));
+}
+
+TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  LevelRun run = playLevel("Level0", {.reopen = true});
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  EXPECT_EQ(linesStarting(run, "autoplay: reopened Level0 from its snapshot").size(), 3u)
+      << "after sunduk, setkey and openkey; the last task ends the level";
+  EXPECT_EQ(linesStarting(run, "task completed: ").size(), 4u) << "no task is done twice";
+  EXPECT_EQ(prefs().getInt("Level0.shard1", 0), 1);
+  EXPECT_EQ(run.sceneAfter, "Title");
 }
 
 TEST(LevelSandbox, EveryInteractionReachesTheScriptByGestures) {

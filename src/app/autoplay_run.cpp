@@ -1,5 +1,9 @@
 #include "app/autoplay_run.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
 #include "app/platform.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "engine/content.hpp"
@@ -32,6 +36,27 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
   }
   autoplay::Autoplayer* player = autoplay::Autoplayer::Start(world, walkthrough);
   eng::Ref<autoplay::Autoplayer> ref(player);
+  player->hints = o.hints;
+  player->reopen = o.reopen;
+  // A step's picture is taken once the frame it ended in has been drawn.
+  std::vector<std::string> pendingShots;
+  if (!o.screenshotSteps.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.screenshotSteps, ec);
+    if (ec) {
+      eng::logError("autoplay: --screenshot-steps: cannot make the folder '" + o.screenshotSteps +
+                    "': " + ec.message());
+      return 1;
+    }
+    player->stepDone = [&pendingShots, &o, &platform](int number, const autoplay::Step& s) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d", number);
+      pendingShots.push_back((std::filesystem::path(o.screenshotSteps) /
+                              (std::string(name) + "-" + autoplay::kindKey(s.kind) + ".png"))
+                                 .string());
+      platform.keepNextFrame();
+    };
+  }
   for (long i = 0; ref && ref->running(); ++i) {
     if (o.frames >= 0 && i >= o.frames) {
       ref->stop("stopped after " + std::to_string(o.frames) + " frames (--frames)");
@@ -43,6 +68,14 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
     }
     world.tick(platform.frameSeconds());
     platform.present(world);
+    // Steps that end in the same frame share its picture.
+    std::string error;
+    for (const std::string& shot : pendingShots)
+      if (!platform.screenshot(shot, error)) {
+        if (ref) ref->stop("--screenshot-steps: " + error);
+        break;
+      }
+    pendingShots.clear();
   }
   bool ended = ref && ref->result() == autoplay::Autoplayer::Result::LevelEnded;
   if (recorder) {

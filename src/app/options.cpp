@@ -25,6 +25,11 @@ const char* usageText() {
          "  --frames N          stop after N frames\n"
          "  --autoplay          play the scene's walkthrough; exit 0 only if the level ends\n"
          "  --record            with --autoplay: write the level's recorded solution\n"
+         "  --hints             with --autoplay: at every new task press the hint button, let the\n"
+         "                      replay run and check that the level is as it was\n"
+         "  --reopen            with --autoplay: after every task leave through the level UI and\n"
+         "                      reopen the level from its snapshot\n"
+         "  --screenshot-steps DIR  with --autoplay: a PNG after each step, DIR/NNN-kind.png\n"
          "  --demo              play the levels by themselves (what `make play` runs headless)\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --data-dir DIR      preferences and snapshots here\n"
@@ -75,6 +80,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.autoplay = true;
     } else if (a == "--record") {
       o.record = true;
+    } else if (a == "--hints") {
+      o.hints = true;
+    } else if (a == "--reopen") {
+      o.reopen = true;
+    } else if (a == "--screenshot-steps") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.screenshotSteps = *v;
     } else if (a == "--demo") {
       o.demo = true;
     } else if (a == "--fullscreen") {
@@ -129,8 +142,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                        : "--make-preview needs --scene NAME";
     return std::nullopt;
   }
-  if (o.record && !o.autoplay) {
-    error = "--record works only with --autoplay";
+  for (auto [given, name] : {std::pair{o.record, "--record"}, std::pair{o.hints, "--hints"},
+                              std::pair{o.reopen, "--reopen"},
+                              std::pair{!o.screenshotSteps.empty(), "--screenshot-steps"}})
+    if (given && !o.autoplay) {
+      error = std::string(name) + " works only with --autoplay";
+      return std::nullopt;
+    }
+  if (!o.screenshotSteps.empty() && o.headless) {
+    error = "--screenshot-steps needs rendering: use --offscreen instead of --headless";
+    return std::nullopt;
+  }
+  if (o.record && (o.hints || o.reopen)) {
+    error = "--record records a plain play: leave out --hints and --reopen";
     return std::nullopt;
   }
   return o;

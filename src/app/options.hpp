@@ -14,6 +14,9 @@ struct Options {
   long frames = -1;    // < 0: no limit
   bool autoplay = false;
   bool record = false;
+  bool hints = false;          // with --autoplay: a hint at every task
+  bool reopen = false;         // with --autoplay: leave and reopen after every task
+  std::string screenshotSteps; // with --autoplay: a PNG after each step into this folder
   bool demo = false;
   bool fullscreen = false;
   int windowW = 0, windowH = 0;

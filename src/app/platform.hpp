@@ -21,6 +21,9 @@ class Platform {
   virtual bool pumpEvents(eng::World& w) = 0;
   // Shows the frame the world rendered in its render phase.
   virtual void present(eng::World& w) = 0;
+  // The next present keeps its frame for screenshot(); without --screenshot only such frames
+  // are kept, since reading a frame back stalls the driver.
+  virtual void keepNextFrame() {}
   // Writes the last frame as PNG; false with a message when it cannot.
   virtual bool screenshot(const std::string& path, std::string& error) = 0;
   // Seconds since the previous call (the frame time of a variable-step run).

@@ -79,7 +79,8 @@ class SdlPlatform : public Platform {
   }
 
   void present(eng::World& w) override {
-    if (!opts_.screenshot.empty()) {
+    if (!opts_.screenshot.empty() || keepNext_) {
+      keepNext_ = false;
       // The back buffer is undefined after the swap, so the frame is kept before it.
       shotW_ = static_cast<int>(w.screenSize.x);
       shotH_ = static_cast<int>(w.screenSize.y);
@@ -93,6 +94,8 @@ class SdlPlatform : public Platform {
       if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
     }
   }
+
+  void keepNextFrame() override { keepNext_ = true; }
 
   bool screenshot(const std::string& path, std::string& error) override {
     if (shot_.empty()) {
@@ -125,6 +128,7 @@ class SdlPlatform : public Platform {
   Uint64 last_ = 0;
   std::vector<unsigned char> shot_;
   int shotW_ = 0, shotH_ = 0;
+  bool keepNext_ = false;
 };
 
 }  // namespace

@@ -74,6 +74,7 @@ Autoplayer* Autoplayer::Start(eng::World& w, std::shared_ptr<const Walkthrough> 
 
 void Autoplayer::start() {
   endingAtStart_ = reads::levelEnding();
+  scene_ = world()->sceneName();
   if (!walkthrough) {
     finish(Result::Failed, "there is no walkthrough to play");
     return;
@@ -132,6 +133,11 @@ eng::Routine Autoplayer::play() {
                  s.describe());
     int budget = s.frames > 0 ? s.frames : wt->frames;
     Outcome out;
+    if (hints || reopen) co_await taskRounds(w.frame() + static_cast<uint64_t>(budget), out);
+    if (out.failed) {
+      finish(Result::Failed, out.why);
+      co_return;
+    }
     co_await waitIdle(w.frame() + static_cast<uint64_t>(budget), out, isExpect(s.kind) ? &s : nullptr);
     if (!out.failed) {
       // The budget counts from the idle level, so a long wait before a step is not held against it.
@@ -144,6 +150,7 @@ eng::Routine Autoplayer::play() {
       finish(Result::Failed, head + ": " + out.why);
       co_return;
     }
+    if (stepDone) stepDone(step_, s);
   }
   int endBudget = endFrames > 0 ? endFrames : wt->frames;
   uint64_t last = w.frame() + static_cast<uint64_t>(endBudget);
@@ -211,21 +218,9 @@ eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out
     case StepKind::Tap:
       co_await tapNode(s.target, out);
       break;
-    case StepKind::Button: {
-      eng::Node* n = reads::uiNode(w, s.target);
-      if (!n) {
-        out.fail(noSuchNode(w, s.target, "UI element"));
-        break;
-      }
-      Aim aim;
-      co_await aimPatiently(uiAimer(w, *n), aim);
-      if (!aim.found()) {
-        out.fail(aim.why);
-        break;
-      }
-      co_await tap(w, aim.best().pixel);
+    case StepKind::Button:
+      co_await pressButton(s.target, out);
       break;
-    }
     case StepKind::Turn:
       co_await turnStep(s, lastFrame, out);
       break;
@@ -246,6 +241,22 @@ eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out
     default:
       co_await expectStep(s, lastFrame, out);
   }
+}
+
+eng::Routine Autoplayer::pressButton(const std::string& name, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* n = reads::uiNode(w, name);
+  if (!n) {
+    out.fail(noSuchNode(w, name, "UI element"));
+    co_return;
+  }
+  Aim aim;
+  co_await aimPatiently(uiAimer(w, *n), aim);
+  if (!aim.found()) {
+    out.fail(aim.why);
+    co_return;
+  }
+  co_await tap(w, aim.best().pixel);
 }
 
 eng::Routine Autoplayer::tapNode(const std::string& name, Outcome& out) {

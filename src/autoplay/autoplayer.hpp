@@ -24,6 +24,14 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   std::shared_ptr<const Walkthrough> walkthrough;
   // Frames the level gets to end after the last step; 0: the walkthrough's step budget.
   int endFrames = 0;
+  // Each time the current task changes: press the hint button, let the replay run to its end
+  // and check that the level is as it was.
+  bool hints = false;
+  // After each completed task: leave for the menu through the level UI, open the level again
+  // from its snapshot and go on.
+  bool reopen = false;
+  // Called after each step that went well (1-based number), in the frame it ended.
+  std::function<void(int, const Step&)> stepDone;
 
   // On a new node kept across scene loads, so it sees the menu come up at the level's end.
   static Autoplayer* Start(eng::World& w, std::shared_ptr<const Walkthrough> walkthrough);
@@ -62,6 +70,13 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   eng::Routine waitSettled(uint64_t lastFrame, Outcome& out);
   // Aims until something is found, for a little while.
   eng::Routine aimPatiently(std::function<Aim()> aimer, Aim& out);
+  // The hint and reopen rounds due before a step, once the level is idle.
+  eng::Routine taskRounds(uint64_t lastFrame, Outcome& out);
+  eng::Routine hintRound(const std::string& task, Outcome& out);
+  eng::Routine reopenRound(const std::string& task, Outcome& out);
+  eng::Routine pressButton(const std::string& name, Outcome& out);
+  // Waits, up to `frames`, for cond; false when it never held.
+  eng::Routine waitFor(std::function<bool()> cond, int frames, bool& held);
   void finish(Result r, std::string why = {});
   // EndLevel ran and the menu came up.
   bool levelEnded() const;
@@ -71,6 +86,9 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   std::string failure_;
   bool endingAtStart_ = false;  // a mark left by an earlier level proves nothing
   bool endSeen_ = false;
+  std::string scene_;     // the level played, for reopening it
+  std::string lastTask_;  // the current task when the rounds last looked
+  size_t lastDone_ = 0;   // tasks complete then
 };
 
 }  // namespace autoplay

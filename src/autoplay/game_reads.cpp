@@ -253,6 +253,17 @@ bool triggerSet(const std::string& name) {
   return Global::Process && Global::Process->GetTrigger(name);
 }
 
+std::string currentTask() { return Global::Process ? Global::Process->GetCurTask() : ""; }
+
+size_t tasksDone() {
+  size_t n = 0;
+  if (Global::Process)
+    for (auto& t : Global::Process->Tasks) n += t.value ? 1 : 0;
+  return n;
+}
+
+bool replaying() { return game::level::Replaying(); }
+
 
 bool objectSettled(eng::Node& n) {
   DragableSimple* d = ds(n);

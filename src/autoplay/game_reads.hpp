@@ -69,6 +69,11 @@ std::optional<bool> taskComplete(const std::string& name);
 // The level's task names, for messages.
 std::vector<std::string> taskNames();
 bool triggerSet(const std::string& name);
+// The first task not complete (the one a hint replays); empty when all are, or without a level.
+std::string currentTask();
+size_t tasksDone();
+// A hint replay runs.
+bool replaying();
 
 // The object is neither held nor snapping.
 bool objectSettled(eng::Node& n);

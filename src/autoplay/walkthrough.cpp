@@ -30,11 +30,15 @@ constexpr KindName kKinds[] = {
     {"expectInactive", StepKind::ExpectInactive},
 };
 
-const char* keyOf(StepKind k) {
+}  // namespace
+
+const char* kindKey(StepKind k) {
   for (auto& kn : kKinds)
     if (kn.kind == k) return kn.key;
   return "?";
 }
+
+namespace {
 
 // Fields a step of each kind may carry besides its kind key.
 std::vector<std::string> extraFields(StepKind k) {
@@ -204,7 +208,7 @@ class StepReader {
 }  // namespace
 
 std::string Step::describe() const {
-  std::string s = keyOf(kind);
+  std::string s = kindKey(kind);
   switch (kind) {
     case StepKind::Orbit:
       return s + " " + number(pixels.x) + " " + number(pixels.y);

@@ -49,6 +49,9 @@ struct Step {
   std::string describe() const;
 };
 
+// The key that names a kind in the file: "tap", "expectTask".
+const char* kindKey(StepKind k);
+
 struct Walkthrough {
   std::string file;  // shown name
   int frames = 1200;  // default frame budget of a step
