@@ -1,6 +1,7 @@
 // Mesh primitives, lists and the mesh and material content codecs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -187,7 +188,7 @@ TEST(MeshCodec, ErrorsSayWhatIsWrong) {
   } cases[] = {
       {R"({"boxx":[1,1,1]})",
        "mesh: unknown primitive 'boxx'; expected one of box, plane, quad, cylinder, cone, sphere, "
-       "vertices"},
+       "sheet, vertices"},
       {std::string(R"({"vertices":)") + eightVerts + R"(,"triangles":[0,1,2,3,4,5,6,12,1]})",
        "triangles[7]: index 12 is out of range for 8 vertices"},
       {R"({"vertices":[[0,0,0]],"triangles":[0,0]})",
@@ -203,7 +204,7 @@ TEST(MeshCodec, ErrorsSayWhatIsWrong) {
       {R"({"sphere":{"sectors":2}})", "sphere.sectors: expected 3 to 1024, got 2"},
       {R"({"box":[1,1,1],"quad":[1,1]})", "mesh: both 'box' and 'quad'; give one"},
       {R"({"color":[1,1,1,1]})",
-       "mesh: no primitive; expected one of box, plane, quad, cylinder, cone, sphere, vertices"},
+       "mesh: no primitive; expected one of box, plane, quad, cylinder, cone, sphere, sheet, vertices"},
       {R"({"box":[1,1,1],"color":[1,1]})", "color: expected an array of 4 numbers, got [1,1]"},
       {R"("box")", "mesh: expected an object such as {\"box\":[1,1,1]}, got a string"},
   };
@@ -247,4 +248,33 @@ TEST(MaterialCodec, ReadsFieldsAndRejectsUnknownOnes) {
   } catch (const FieldError& e) {
     EXPECT_STREQ(e.what(), "floats._Rotation: expected a number, got a string");
   }
+}
+
+TEST(Mesh, SheetHasAColouredFaceEachWayAndRefusesBadOutlines) {
+  const Color front(1, 0, 0, 1), back(0, 0, 1, 1);
+  for (bool clockwise : {false, true}) {
+    std::vector<Vec2> outline = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (clockwise) std::reverse(outline.begin(), outline.end());
+    auto m = Mesh::sheet(outline, front, back);
+    ASSERT_EQ(m->vertices.size(), 8u);
+    ASSERT_EQ(m->triangles.size(), 12u);
+    for (size_t t = 0; t < m->triangles.size(); t += 3) {
+      const uint32_t* i = &m->triangles[t];
+      float up = glm::cross(m->vertices[i[1]] - m->vertices[i[0]], m->vertices[i[2]] - m->vertices[i[0]]).y;
+      EXPECT_EQ(m->colors[i[0]], up > 0 ? front : back);
+    }
+  }
+  auto bad = [](const char* text) {
+    try {
+      readMesh(Json::parse(text));
+    } catch (const FieldError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_NE(bad(R"({"sheet": {"outline": [[0,0],[1,0],[0.2,0.2],[0,1]]}})").find("convex"), std::string::npos);
+  EXPECT_NE(bad(R"({"sheet": {"outline": [[0,0],[1,0]]}})").find("3 corners"), std::string::npos);
+  EXPECT_NE(bad(R"({"sheet": {"outline": [[0,0],[1,0],[1,1]], "fron": [1,1,1,1]}})").find("fron"),
+            std::string::npos);
+  EXPECT_EQ(bad(R"({"sheet": {"outline": [[0,0],[1,0],[1,1]], "front": [1,0,0,1]}})"), "");
 }

@@ -60,6 +60,11 @@ struct Mesh {
   static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 2.f, int sides = 24);
   static std::shared_ptr<Mesh> cone(float radius = 0.5f, float height = 1.f, int sides = 24);
   static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int rings = 12, int sectors = 24);
+  // A flat sheet in the xz plane: a convex outline (x, z), counter-clockwise or clockwise, with
+  // a face up (+y) in `front` and a face down in `back`, each with its own corners, so the two
+  // faces never share a colour. std::invalid_argument for fewer than 3 corners or an outline
+  // that is not convex.
+  static std::shared_ptr<Mesh> sheet(const std::vector<Vec2>& outline, Color front, Color back);
   // Explicit lists; validates indices (throws std::invalid_argument naming the bad index).
   static std::shared_ptr<Mesh> fromLists(std::vector<Vec3> vertices, std::vector<uint32_t> tris,
                                          std::vector<Color> colors = {});

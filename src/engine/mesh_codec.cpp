@@ -9,7 +9,7 @@
 namespace eng {
 namespace {
 
-const char* const kPrimitives = "box, plane, quad, cylinder, cone, sphere, vertices";
+const char* const kPrimitives = "box, plane, quad, cylinder, cone, sphere, sheet, vertices";
 
 // f's result, with the place in front of any error: "vertices[1]: expected ...".
 template <class F>
@@ -116,6 +116,32 @@ std::shared_ptr<Mesh> readLists(const Json& j) {
 
 }  // namespace
 
+// {"outline": [[x, z], ...], "front": [r, g, b, a], "back": [r, g, b, a]}
+std::shared_ptr<Mesh> readSheet(const Json& j) {
+  if (!j.is_object() || !j.contains("outline"))
+    throw FieldError("expected {\"outline\": [[x, z], ...], \"front\": colour, \"back\": colour}");
+  for (auto& [k, v] : j.items())
+    if (k != "outline" && k != "front" && k != "back")
+      throw FieldError("unknown key '" + k + "'; expected outline, front, back");
+  const Json& o = j["outline"];
+  if (!o.is_array()) throw FieldError("outline: expected an array of [x, z] corners");
+  std::vector<Vec2> corners;
+  for (size_t i = 0; i < o.size(); ++i)
+    corners.push_back(under("outline[" + std::to_string(i) + "]", [&] {
+      if (!o[i].is_array() || o[i].size() != 2)
+        throw FieldError("expected [x, z], got " + o[i].dump());
+      return Vec2(readFloat(o[i][0]), readFloat(o[i][1]));
+    }));
+  Color front = j.contains("front") ? under("front", [&] { return readColor(j["front"]); })
+                                    : Color(1.f);
+  Color back = j.contains("back") ? under("back", [&] { return readColor(j["back"]); }) : front;
+  try {
+    return Mesh::sheet(corners, front, back);
+  } catch (const std::invalid_argument& e) {
+    throw FieldError(e.what());
+  }
+}
+
 std::shared_ptr<Mesh> readMesh(const Json& j) {
   if (j.is_null()) return nullptr;
   if (!j.is_object()) throw FieldError("mesh: expected an object such as {\"box\":[1,1,1]}, got " +
@@ -124,7 +150,7 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   for (auto& [k, v] : j.items()) {
     if (k == "color" || k == "colors" || k == "triangles") continue;
     if (k != "box" && k != "plane" && k != "quad" && k != "cylinder" && k != "cone" &&
-        k != "sphere" && k != "vertices")
+        k != "sphere" && k != "sheet" && k != "vertices")
       throw FieldError("mesh: unknown primitive '" + k + "'; expected one of " + kPrimitives);
     if (!kind.empty()) throw FieldError("mesh: both '" + kind + "' and '" + k + "'; give one");
     kind = k;
@@ -150,6 +176,8 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   } else if (kind == "sphere") {
     RoundArgs r = readRound(kind, a, {0.5f, 0.f, 24, 12});
     m = Mesh::sphere(r.radius, r.rings, r.sides);
+  } else if (kind == "sheet") {
+    m = under("sheet", [&] { return readSheet(a); });
   } else {
     m = readLists(j);
   }

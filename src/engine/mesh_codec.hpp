@@ -2,7 +2,8 @@
 // Content codecs for meshes, materials and light kinds.
 //
 // Meshes: {"box":[x,y,z]}, {"plane":[w,d]}, {"quad":[w,h]}, {"cylinder":{"radius","height",
-// "sides"}}, {"cone":{...}}, {"sphere":{"radius","rings","sectors"}}, or explicit lists
+// "sides"}}, {"cone":{...}}, {"sphere":{"radius","rings","sectors"}}, a sheet of paper
+// {"sheet":{"outline":[[x,z],...],"front":[r,g,b,a],"back":[r,g,b,a]}}, or explicit lists
 // {"vertices":[[x,y,z],...],"triangles":[...],"colors":[[r,g,b,a],...]}; an optional
 // "color":[r,g,b,a] paints every vertex. null means no mesh.
 #include <memory>

@@ -2,6 +2,8 @@
 // the solid (clockwise seen from outside in this left-handed world).
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "engine/mesh.hpp"
 
@@ -205,6 +207,40 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int rings, int sectors) {
             float across = 1.f - chordGap(1.f, n), down = 1.f - chordGap(1.f, 2 * ringsFor(n));
             return radius * (1.f - across * down);
           });
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::sheet(const std::vector<Vec2>& outline, Color front, Color back) {
+  const size_t n = outline.size();
+  if (n < 3) throw std::invalid_argument("a sheet needs at least 3 corners, got " + std::to_string(n));
+  // Convex: every turn along the outline goes the same way, none is straight back.
+  float turn = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 a = outline[i], b = outline[(i + 1) % n], c = outline[(i + 2) % n];
+    float t = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (std::fabs(t) < 1e-12f) continue;
+    if (turn != 0 && (t > 0) != (turn > 0))
+      throw std::invalid_argument("a sheet's outline must be convex; it turns the other way at corner " +
+                                  std::to_string((i + 1) % n));
+    turn = t;
+  }
+  if (turn == 0) throw std::invalid_argument("a sheet's corners lie on one line");
+  auto m = std::make_shared<Mesh>();
+  m->name = "sheet";
+  for (int face = 0; face < 2; ++face)
+    for (const Vec2& p : outline) {
+      m->vertices.emplace_back(p.x, 0.f, p.y);
+      m->colors.push_back(face == 0 ? front : back);
+    }
+  auto u = static_cast<uint32_t>(n);
+  for (uint32_t i = 1; i + 1 < u; ++i) {
+    uint32_t a = 0, b = i, c = i + 1;
+    Vec3 nrm = glm::cross(m->vertices[b] - m->vertices[a], m->vertices[c] - m->vertices[a]);
+    if (nrm.y < 0) std::swap(b, c);
+    m->triangles.insert(m->triangles.end(), {a, b, c});          // up
+    m->triangles.insert(m->triangles.end(), {a + u, c + u, b + u});  // down
+  }
+  m->changed();
   return m;
 }
 

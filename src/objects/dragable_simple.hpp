@@ -14,6 +14,7 @@
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 #include "engine/types.hpp"
+#include "origami/fold_hinge.hpp"
 
 namespace eng {
 class World;
@@ -24,7 +25,7 @@ namespace game {
 
 class Origami;
 
-class DragableSimple : public eng::BehaviourT<DragableSimple> {
+class DragableSimple : public eng::BehaviourT<DragableSimple>, public FoldHinge {
  public:
   enum class DType : int32_t {
     isNone = 0,
@@ -131,6 +132,18 @@ class DragableSimple : public eng::BehaviourT<DragableSimple> {
   eng::Vec3 alignedPosition() const;
 
   void update() override;
+
+  // An origami piece folds through its angle.
+  float FoldAngle() const override { return Angle; }
+  void SetFoldAngle(float degrees) override {
+    Angle = degrees;
+    Rotate();
+  }
+  bool Snapping() const override { return tm <= 1; }
+  void SnapNow() override {
+    SnapRotation(0, false);
+    SnapRotation(1, false);
+  }
 
  private:
   void reportSelf();
