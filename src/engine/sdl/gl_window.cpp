@@ -96,6 +96,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowConfig& c, std::string& err
 }
 
 GlWindow::~GlWindow() {
+  if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
   if (ctx_) SDL_GL_DeleteContext(ctx_);
   if (win_) SDL_DestroyWindow(win_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -113,7 +114,23 @@ Vec2 GlWindow::windowSize() const {
   return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
 
-void GlWindow::swap() { SDL_GL_SwapWindow(win_); }
+void GlWindow::swap() {
+  SDL_GL_SwapWindow(win_);
+  if (offscreen_) waitForLastFrame();
+}
+
+void GlWindow::waitForLastFrame() {
+  // An offscreen surface is never shown, so nothing stops the game from queueing frames faster
+  // than the driver draws them, and the queue holds every frame's data. Each frame waits until
+  // the one before it is drawn: at most one is in flight. A window's swap already waits for the
+  // driver.
+  if (frameFence_) {
+    auto fence = static_cast<GLsync>(frameFence_);
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 2'000'000'000);  // ns: a hung driver is not waited on for ever
+    glDeleteSync(fence);
+  }
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 bool GlWindow::fullscreen() const {
   return (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -28,6 +28,7 @@ class GlWindow {
 
   Vec2 drawableSize() const;  // pixels
   Vec2 windowSize() const;    // points
+  // Shows the frame; offscreen, also waits until the frame before it is drawn.
   void swap();
   bool fullscreen() const;
   void setFullscreen(bool on);
@@ -39,10 +40,12 @@ class GlWindow {
 
  private:
   GlWindow() = default;
+  void waitForLastFrame();
   SDL_Window* win_ = nullptr;
   SDL_GLContext ctx_ = nullptr;
   bool offscreen_ = false;
   bool vsync_ = false;
+  void* frameFence_ = nullptr;  // GLsync of the last frame shown
 };
 
 }  // namespace eng::sdl
