@@ -20,6 +20,7 @@
 #include "engine/world.hpp"
 #include "levels/level_script.hpp"
 #include "runtime/process.hpp"
+#include "util/utils.hpp"
 #include "camera_fixture.hpp"
 #include "runtime_fixture.hpp"
 #include "temp_dir.hpp"
@@ -647,6 +648,8 @@ struct SandboxRun {
 // Plays LevelSandbox headless with its walkthrough, edited by `from` -> `to` when given.
 SandboxRun playSandbox(const std::string& from = "", const std::string& to = "") {
   game::ResetRunState();
+  // A run that failed half-way has saved its finished tasks; every run starts the level afresh.
+  Utils::DeleteSaved("LevelSandbox");
   World w;
   auto lib = std::make_shared<ContentLibrary>(std::filesystem::path(PAPER_SOURCE_DIR) / "content",
                                               "content");

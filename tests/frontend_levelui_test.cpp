@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/quit.hpp"
 #include "engine/animation.hpp"
 #include "engine/back_key.hpp"
 #include "engine/content.hpp"
@@ -310,6 +311,63 @@ TEST_F(LevelUITest, RestartDeletesOnlyThisLevelsSnapshot) {
   eng::setDataDir(oldDir);
 }
 
+// Closing the window or a termination signal keeps the player's place like the exit does: at
+// once when the level is quiet, else in its first quiet frame while the quit waits.
+TEST_F(LevelUITest, EveryWayOutSavesTheLevel) {
+  const std::filesystem::path file = std::filesystem::path(eng::dataDir()) / (std::string(kScene) + ".json");
+  std::filesystem::remove(file);
+  start();
+  w.applicationQuit();
+  EXPECT_TRUE(std::filesystem::exists(file)) << "quiet: saved at once";
+  EXPECT_FALSE(w.quitHeld());
+
+  std::filesystem::remove(file);
+  CP::StartCoroutine2(&ui(), holdFor(1.0));  // a level rule half-way through its steps
+  w.applicationQuit();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing half-finished is stored";
+  EXPECT_TRUE(w.quitHeld());
+  EXPECT_TRUE(app::finishBeforeQuit(w));
+  EXPECT_TRUE(std::filesystem::exists(file)) << "saved in the first quiet frame";
+  EXPECT_FALSE(w.quitHeld());
+
+  // A hint running at the quit is stopped, and the player's level is what gets saved.
+  std::filesystem::remove(file);
+  Global::Process->Tasks = {{"door", false}};
+  ui().ButtonHelp();
+  ASSERT_TRUE(Global::Recorder->play);
+  EXPECT_TRUE(app::finishBeforeQuit(w));
+  EXPECT_FALSE(Global::Recorder->play);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(Global::Level->name, "Level");
+}
+
+// A task done is written in the next quiet frame; a level that ends loses its snapshot, so
+// the next visit starts afresh, and nothing writes it again on the way out.
+TEST_F(LevelUITest, TasksAreSavedAsTheyAreDoneAndAFinishedLevelStartsFresh) {
+  const std::filesystem::path file = std::filesystem::path(eng::dataDir()) / (std::string(kScene) + ".json");
+  std::filesystem::remove(file);
+  start();
+  Global::Process->Tasks = {{"door", false}, {"chest", false}};
+  frames(2);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  CP::StartCoroutine2(&ui(), holdFor(0.5));
+  Global::Process->CompleteTask("door");
+  frames(2);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the task waits for a quiet frame";
+  seconds(0.6);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_NE(Utils::LoadString(kScene).value_or("").find(R"({"key":"door","value":true})"), std::string::npos);
+
+  Global::Process->EndLevel();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the end removes it";
+  w.applicationPause(true);
+  w.applicationQuit();
+  Global::Process->ForceCompleteTask("chest");
+  frames(3);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "and nothing brings it back";
+  Global::gotolevel = false;
+}
+
 TEST_F(LevelUITest, HintReplaysTheCurrentTaskOrSaysAllIsDone) {
   start();
   LevelUI& u = ui();
@@ -325,8 +383,7 @@ TEST_F(LevelUITest, HintReplaysTheCurrentTaskOrSaysAllIsDone) {
   EXPECT_FALSE(u.cgUI->blocksRaycasts);
   tap("BreakButton");  // outside "UI", so it takes taps while the rest does not
   EXPECT_TRUE(rec.playbreak);
-  seconds(2.1);
-  EXPECT_FALSE(rec.play);
+  EXPECT_FALSE(rec.play) << "the level is back in the frame of the tap";
   EXPECT_FALSE(u.cgOldfilm->activeSelf());
   EXPECT_FALSE(u.cgBreak->activeSelf());
   for (const char* b : {"HelpButton", "BackButton", "MenuButton"}) EXPECT_TRUE(find(b)->activeSelf()) << b;
@@ -376,6 +433,8 @@ TEST_F(LevelUITest, BackKeyPausesResumesAndStopsAPlayback) {
   u.ButtonHelp();
   u.ButtonEscape();
   EXPECT_TRUE(Global::Recorder->playbreak);
+  frames(1);
+  EXPECT_FALSE(Global::Recorder->play) << "the back key stops a replay within a frame";
 }
 
 TEST_F(LevelUITest, GoBackAsksTheCamera) {
@@ -397,10 +456,12 @@ TEST_F(LevelUITest, TappingASlotSelectsItsItem) {
   tap("slot2");
   EXPECT_TRUE(d->select);
   EXPECT_EQ(slot->get<Image>()->color, Inventory::kYellow);
+  EXPECT_GT(slot->get<Image>()->frame, 0.f) << "a frame, so the item in it stays in sight";
   tap("slot4");
   EXPECT_TRUE(d->select) << "an empty slot keeps the selection";
   tap("slot2");
   EXPECT_FALSE(d->select) << "a second tap deselects";
+  EXPECT_EQ(slot->get<Image>()->frame, 0.f);
 }
 
 // Every button and panel window stays on screen, the corner buttons and the inventory never

@@ -275,10 +275,37 @@ TEST_F(ObjectsTest, APickedObjectBecomesASmallIconInTheFirstFreeSlot) {
   EXPECT_EQ(n->parent(), inv->node()->child(1));
   EXPECT_FALSE(n->get<Collider>()->enabled());
   EXPECT_EQ(n->layer, layerByName("UI"));
+  // It flies in from where it was seen and settles in its slot in under half a second.
+  Vec3 slotAt = inv->node()->child(1)->position();
+  EXPECT_GT(glm::length(n->position() - slotAt), 50.f) << "it starts where it lay";
+  frames(static_cast<int>(0.5 / kDt) + 1);
   EXPECT_NEAR(n->localScale().x, 0.5f / (0.5f * 1.4142135f), 1e-5);
   EXPECT_LT(glm::length(n->localPosition() - Vec3(0, 0, -25)), 1e-4);
   EXPECT_LT(angleBetween(n->localRotation(), eulerToQuat({45, 45, 90})), 0.01f);
   EXPECT_FALSE(cup->drag);
+}
+
+// "Locked" reads differently from "not interactive": a short shake that ends exactly where it
+// began, with the level busy meanwhile so nothing saves it askew.
+TEST_F(ObjectsTest, ALockedObjectShakesWhenPressedAndComesBackExactly) {
+  DragableSimple* chest = object("chest", {0, 0, 5}, DType::isNone);
+  chest->InitThis();
+  const Quat before = chest->node()->localRotation();
+  tap({0, 0, 4.5f});
+  frames();
+  EXPECT_GT(angleBetween(chest->node()->localRotation(), before), 0.5f);
+  EXPECT_FALSE(CP::CheckCoroutines()) << "busy while it shakes";
+  tap({0, 0, 4.5f});  // a second press does not start a second shake on top
+  frames(static_cast<int>(0.3 / kDt) + 1);
+  EXPECT_EQ(chest->node()->localRotation(), before);
+  EXPECT_TRUE(CP::CheckCoroutines());
+
+  Node* plain = level->createChild("rock");  // no interactive behaviour: nothing happens
+  plain->setPosition({0, 0, 5});
+  chest->node()->setActive(false);
+  plain->add<BoxCollider>();
+  tap({0, 0, 4.5f});
+  EXPECT_TRUE(CP::CheckCoroutines());
 }
 
 TEST_F(ObjectsTest, AFullInventoryLeavesThePickInTheSceneAndFlashesRedThreeTimes) {

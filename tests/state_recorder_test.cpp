@@ -277,14 +277,12 @@ TEST(RecorderPlayback, SegmentsStopAndMissingSolution) {
   const Case cases[] = {
       {"first task from time 0", "t1", false, {0.f, 0.5f, 0.5f, 1.f}},
       {"unknown task: the first sample at most", "nope", false, {0.f}},
-      {"stop button: the sample due next is the last", "t2", true, {1.f, 1.5f, 1.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Hint h;
     h.r().Play(c.task, 0, 0);
     std::vector<float> seen{h.shownBoxX()};
-    if (c.stopAfterFirstFrame) h.r().playbreak = true;
     // Frames until the replay clock stops moving the copy: the 2 s hold follows.
     for (size_t i = 1; i < c.boxX.size(); ++i) {
       h.sw.w.tick(0);
@@ -294,6 +292,18 @@ TEST(RecorderPlayback, SegmentsStopAndMissingSolution) {
     int frames = h.finish();
     EXPECT_GE(frames, 7);
     EXPECT_LE(frames, 9) << "2 s hold at 0.25 s a frame";
+    EXPECT_EQ(h.sw.at("Box")->localPosition(), Vec3(0));
+  }
+
+  {
+    SCOPED_TRACE("the stop button gives the level back in the next frame, without the hold");
+    Hint h;
+    h.r().Play("t2", 0, 0);
+    EXPECT_EQ(h.shownBoxX(), 1.f);
+    h.r().playbreak = true;
+    h.sw.w.tick(0);
+    EXPECT_FALSE(h.r().play);
+    EXPECT_EQ(Global::Level->name, "Level");
     EXPECT_EQ(h.sw.at("Box")->localPosition(), Vec3(0));
   }
 

@@ -19,10 +19,22 @@ struct PanelOps : BehaviourT<PanelOps> {
   std::vector<bool> hides;
   void buttonPause() { ++pauses; }
   void buttonHide(bool fast) { hides.push_back(fast); }
+  void buttonClose() { node()->setActive(false); }
 };
 PAPER_REGISTER(PanelOps) {
-  t.method("ButtonPause", &PanelOps::buttonPause).method("ButtonHide", &PanelOps::buttonHide);
+  t.method("ButtonPause", &PanelOps::buttonPause)
+      .method("ButtonHide", &PanelOps::buttonHide)
+      .method("ButtonClose", &PanelOps::buttonClose);
 }
+
+// Listens to its button while enabled, as the click sound does.
+struct ClickEar : BehaviourT<ClickEar> {
+  int heard = 0;
+  int id = -1;
+  void onEnable() override { id = node()->get<Button>()->addListener([this] { ++heard; }); }
+  void onDisable() override { node()->get<Button>()->removeListener(id); }
+};
+PAPER_REGISTER(ClickEar) {}
 
 // Asks the UI in its own update, to show the answer is this frame's whatever the order.
 struct OverProbe : BehaviourT<OverProbe> {
@@ -206,6 +218,18 @@ TEST_F(UITest, BlockedButtonsAreNotClicked) {
     fresh.tick(1.0 / 60);
     EXPECT_EQ(n.clicks, k.clicked ? 1 : 0) << k.what;
   }
+}
+
+// PLAY, CLOSE, NO and the hint hide their own button: the click is still heard.
+TEST_F(UITest, AButtonThatHidesItselfStillGivesItsClick) {
+  Node* canvas = screenCanvas("Menu");
+  Button* b = button(canvas, "Close", Vec2(0), Vec2(200, 100), nullptr);
+  auto* ops = b->node()->add<PanelOps>();
+  b->onClick.push_back(ClickBinding{b->node(), "PanelOps", "ButtonClose", {}});
+  auto* ear = b->node()->add<ClickEar>();
+  tap(Vec2(640, 360));
+  EXPECT_FALSE(ops->node()->activeSelf());
+  EXPECT_EQ(ear->heard, 1);
 }
 
 TEST_F(UITest, ClickBindingsCallOperationsByName) {

@@ -28,6 +28,10 @@ class Platform {
   virtual bool screenshot(const std::string& path, std::string& error) = 0;
   // Seconds since the previous call (the frame time of a variable-step run).
   virtual double frameSeconds() = 0;
+  // The window is minimised or the app is in the background: nothing is seen, so the loop
+  // neither ticks nor draws, and waits for events instead.
+  virtual bool hidden() const { return false; }
+  virtual void waitWhileHidden() {}
 };
 
 std::unique_ptr<Platform> makeNullPlatform();

@@ -11,6 +11,7 @@
 #include "app/content_setup.hpp"
 #include "app/platform.hpp"
 #include "app/preview.hpp"
+#include "app/quit.hpp"
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -77,6 +78,8 @@ int run(const Options& o) {
   struct ForgetTemplates {
     ~ForgetTemplates() { game::Templates::SetLoader(nullptr); }
   } forgetTemplates;
+  // Before the platform, so the window's own signal handling leaves these to us.
+  installQuitSignals();
   std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;
   if (!platform->init(world, error)) {
@@ -93,11 +96,23 @@ int run(const Options& o) {
   if (o.makePreview) return makePreview(world, *platform, scene);
   if (o.autoplay) return runAutoplay(o, world, *platform);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
-  for (long i = 0; frames < 0 || i < frames; ++i) {
-    if (!platform->pumpEvents(world) || world.quitRequested()) break;
+  bool closed = false;  // by the player or the system rather than the end of --frames
+  for (long i = 0; frames < 0 || i < frames;) {
+    if (!platform->pumpEvents(world) || world.quitRequested() || quitSignalled()) {
+      closed = true;
+      break;
+    }
+    if (platform->hidden()) {
+      platform->waitWhileHidden();
+      platform->frameSeconds();  // the time away is no frame time
+      continue;
+    }
     world.tick(platform->frameSeconds());
     platform->present(world);
+    ++i;
   }
+  // Every way out keeps the player's place; a --frames run that simply ran out is a tool run.
+  if (closed) finishBeforeQuit(world);
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot, error)) {
     eng::logError(error);
     return 1;

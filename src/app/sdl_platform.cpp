@@ -75,7 +75,18 @@ class SdlPlatform : public Platform {
       }
     }
     w.screenSize = window_->drawableSize();
+    if (input_.hidden() != silenced_) {
+      silenced_ = input_.hidden();
+      if (auto* a = w.service<eng::Audio>()) a->setPaused(silenced_);
+    }
     return running;
+  }
+
+  bool hidden() const override { return input_.hidden(); }
+
+  void waitWhileHidden() override {
+    // A short wait, so a termination signal is still noticed soon.
+    SDL_WaitEventTimeout(nullptr, 100);
   }
 
   void present(eng::World& w) override {
@@ -126,6 +137,7 @@ class SdlPlatform : public Platform {
   eng::sdl::SdlInput input_;
   eng::World* world_ = nullptr;
   Uint64 last_ = 0;
+  bool silenced_ = false;  // the sound card is held while the window is hidden
   std::vector<unsigned char> shot_;
   int shotW_ = 0, shotH_ = 0;
   bool keepNext_ = false;

@@ -33,6 +33,8 @@ class Audio {
   // Back to the null device, counting from the world's current time.
   void closeDevice();
   const AudioDevice& device() const { return *device_; }
+  // While the game is not seen, the music and every other sound wait where they are.
+  void setPaused(bool on) { device_->setPaused(on); }
 
   // Folder of "<name>.wav" clips; by default "resources/Audio" next to the executable.
   std::filesystem::path clipFolder;

@@ -27,6 +27,9 @@ class SdlAudioDevice : public AudioDevice {
   const char* name() const override { return "sdl"; }
   bool drivesMixer() const override { return true; }
   void sync(Mixer&, double) override {}
+  void setPaused(bool on) override {
+    if (id_) SDL_PauseAudioDevice(id_, on ? 1 : 0);
+  }
 
   bool open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -18,6 +18,8 @@ class AudioDevice {
   virtual bool drivesMixer() const = 0;
   // Brings the mixer up to `seconds` of clock time. Devices that drive the mixer ignore it.
   virtual void sync(Mixer& mixer, double seconds) = 0;
+  // Holds the output (everything stays where it is) or lets it go on.
+  virtual void setPaused(bool) {}
 };
 
 class NullAudioDevice : public AudioDevice {

@@ -77,6 +77,9 @@ class Behaviour : public Component {
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onApplicationPause(bool /*paused*/) {}
+  // The application is about to close (window closed, terminated). A behaviour that needs a
+  // few more frames to finish first holds the quit (World::holdQuit) and lets go when done.
+  virtual void onApplicationQuit() {}
 
   // Runs the routine's first step now; later steps per its waits. Owned by this behaviour:
   // disabling or destroying it destroys the routine's frame. Refused (a finished handle) when

@@ -75,6 +75,12 @@ void TimelinePlayer::stop() {
   notifyStopped();
 }
 
+void TimelinePlayer::finish() {
+  if (!playing_) return;
+  if (!evaluate(time_, duration(), false, true)) return;  // a callback ended or restarted it
+  stop();
+}
+
 void TimelinePlayer::pause() {
   if (!playing_ || paused_) return;
   paused_ = true;

@@ -27,6 +27,9 @@ class TimelinePlayer : public BehaviourT<TimelinePlayer> {
   // Starts from 0. Called during a run, starts that run over (its clips end first).
   void play();
   void stop();
+  // Ends the run as reaching its end does (every clip gets its last frame), then stops: what a
+  // skipped sequence leaves is what a watched one leaves.
+  void finish();
   void pause();
   void resume();
   // From play() until the end or stop(); a paused run still counts.

@@ -118,6 +118,9 @@ void Button::invokeClick() {
   Ref<Button> self(this);
   std::string where = "button '" + (node_ ? node_->name : std::string("?")) + "'";
   auto bindings = onClick;
+  // Taken before the bindings run: a binding that hides this button disables the behaviours
+  // listening to it (the click sound), and the click they answer has still happened.
+  auto listeners = listeners_;
   for (size_t i = 0; i < bindings.size() && self; ++i) {
     const ClickBinding& b = bindings[i];
     std::string problem;
@@ -133,8 +136,6 @@ void Button::invokeClick() {
                "': " + e.what());
     }
   }
-  if (!self) return;
-  auto listeners = listeners_;
   for (auto& [id, f] : listeners) {
     if (!self) return;
     if (f) f();

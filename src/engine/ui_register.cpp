@@ -37,7 +37,8 @@ PAPER_REGISTER(HorizontalLayout) {
 PAPER_REGISTER(Image) {
   t.field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
-      .field("sprite", &Image::sprite);
+      .field("sprite", &Image::sprite)
+      .field("frame", &Image::frame);
 }
 
 PAPER_REGISTER(Text) {

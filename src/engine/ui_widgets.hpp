@@ -23,6 +23,7 @@ class Image : public ComponentT<Image, Graphic> {
  public:
   Image() : ComponentT(Kind::Image) {}
   std::string sprite;  // resource name; empty draws a plain rect in `color`
+  float frame = 0;     // > 0: only a border this wide (canvas units) is drawn, not the inside
 };
 
 enum class TextAlign {

@@ -245,6 +245,11 @@ void World::applicationPause(bool paused) {
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onApplicationPause(paused);
 }
 
+void World::applicationQuit() {
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
+    if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onApplicationQuit();
+}
+
 // --- routines ---
 
 std::shared_ptr<RoutineState> World::startRoutine(Behaviour* owner, Routine r) {

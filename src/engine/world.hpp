@@ -115,6 +115,12 @@ class World {
 
   // --- application ---
   void applicationPause(bool paused);
+  // Tells every active behaviour that the application closes. The caller then keeps ticking
+  // (without drawing) while a behaviour holds the quit, within a limit of its own.
+  void applicationQuit();
+  void holdQuit() { ++quitHolds_; }
+  void releaseQuit() { if (quitHolds_ > 0) --quitHolds_; }
+  bool quitHeld() const { return quitHolds_ > 0; }
   bool quitRequested() const { return quit_; }
   void requestQuit(int code = 0) { quit_ = true; exitCode_ = code; }
   int exitCode() const { return exitCode_; }
@@ -160,6 +166,7 @@ class World {
   std::string pendingScene_, sceneName_, sceneError_;
   uint64_t sceneLoads_ = 0;
   bool quit_ = false;
+  int quitHolds_ = 0;
   int exitCode_ = 0;
   bool tearingDown_ = false;
 };

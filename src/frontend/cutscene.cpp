@@ -15,6 +15,26 @@
 namespace game {
 
 bool Cutscene::isPlaying = false;
+eng::Ref<Cutscene> Cutscene::current_;
+
+void Cutscene::Skip() {
+  Cutscene* c = current_.get();
+  if (!isPlaying || !c || !c->director) return;
+  if (auto* a = c->node()->get<eng::AudioSource>()) a->stop();
+  c->director->finish();
+}
+
+void Cutscene::Hold(bool on) {
+  Cutscene* c = current_.get();
+  if (!isPlaying || !c || !c->director) return;
+  on ? c->director->pause() : c->director->resume();
+}
+
+float Cutscene::Running() {
+  Cutscene* c = current_.get();
+  if (!isPlaying || !c || !c->world()) return 0.f;
+  return static_cast<float>(c->world()->unscaledTime() - c->startedAt_);
+}
 
 namespace {
 eng::World* levelWorld() {
@@ -76,6 +96,8 @@ void Cutscene::findOverlay() {
 
 void Cutscene::Playthis() {
   isPlaying = true;
+  current_ = this;
+  startedAt_ = world() ? world()->unscaledTime() : 0;
   if (Global::Recorder) Global::Recorder->cut = true;
   if (Global::CC) Global::CC->SaveCam();
   if (auto* a = node()->get<eng::AudioSource>())

@@ -33,6 +33,12 @@ class Cutscene : public eng::BehaviourT<Cutscene> {
   static void Play(const std::string& name, bool old);
   static void Play(eng::World& w, const std::string& name, bool old);
   static bool CheckCuts() { return isPlaying; }
+  // Ends the running sequence as if it had been watched to its end; its own sound stops.
+  static void Skip();
+  // Holds the running sequence where it is (the level's fade-in) or lets it go on.
+  static void Hold(bool on);
+  // Seconds the running sequence has been playing (real time), 0 when none plays.
+  static float Running();
 
   void Playthis();
   void Film();
@@ -49,6 +55,8 @@ class Cutscene : public eng::BehaviourT<Cutscene> {
   eng::Routine Film2();
   void listen();
   void findOverlay();
+  static eng::Ref<Cutscene> current_;
+  double startedAt_ = 0;
   eng::Ref<eng::TimelinePlayer> listened_;
   int listener_ = -1;
 };

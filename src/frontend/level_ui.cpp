@@ -66,6 +66,16 @@ void LevelUI::update() {
   if (hide) freeze = true;
   if (ui_) ui_->setActive(!hide);
 
+  // A finished task is kept at once, so a crash or a flat battery loses at most the next one.
+  if (!freeze && !ended_ && doneTasks() > tasksSaved_) {
+    tasksSaved_ = doneTasks();
+    saveLevel();
+  }
+  if (quitting_ && !Busy()) {
+    saveLevel();
+    releaseQuit();
+  }
+
   // The back key, counted so that a press between two frames is not lost.
   if (const eng::BackKey* key = world()->service<eng::BackKey>(); key && key->presses != backPresses_) {
     backPresses_ = key->presses;
@@ -140,6 +150,7 @@ void LevelUI::Init() {
     // Untracked: the fade-in does not make the level busy.
     startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));
   }
+  tasksSaved_ = doneTasks();  // what the restored snapshot already holds
   // Presses from before the level was ready are not replayed.
   if (const eng::BackKey* key = world()->service<eng::BackKey>()) backPresses_ = key->presses;
   inited = true;
@@ -240,8 +251,17 @@ void LevelUI::ButtonMusic() { toggle(mus, true); }
 
 // --- leaving ---
 
+int LevelUI::doneTasks() const {
+  int n = 0;
+  if (const Process* p = Global::Process.get())
+    for (const Process::SS& t : p->Tasks) n += t.value ? 1 : 0;
+  return n;
+}
+
 void LevelUI::saveLevel() {
-  if (!Global::LevelSaver) return;
+  if (!Global::LevelSaver || ended_) return;
+  // During a hint the shown level is the replay's copy, never the player's.
+  if (Global::Recorder && Global::Recorder->play) return;
   const std::string scene = world()->sceneName();
   try {
     Global::LevelSaver->Save(scene);
@@ -269,6 +289,39 @@ void LevelUI::ButtonExitMenu() {
 void LevelUI::onApplicationPause(bool paused) {
   // Nothing half-finished is stored: not while busy, nor before the saved state was restored.
   if (paused && inited && !freeze && !Busy()) saveLevel();
+}
+
+void LevelUI::onApplicationQuit() {
+  // Before the start-up has restored the level there is nothing newer than the file.
+  if (!inited || ended_ || quitting_) return;
+  if (!Busy()) {
+    saveLevel();
+    return;
+  }
+  // A half-finished motion or a level rule in the middle of its steps is not stored: the level
+  // runs on (unseen) to its next quiet frame, with a hint or a cutscene ended at once.
+  quitting_ = true;
+  world()->holdQuit();
+  if (Global::Recorder && Global::Recorder->play) ButtonBreak();
+  Cutscene::Skip();
+}
+
+void LevelUI::releaseQuit() {
+  if (!quitting_) return;
+  quitting_ = false;
+  if (eng::World* w = world()) w->releaseQuit();
+}
+
+void LevelUI::onDisable() { releaseQuit(); }  // the level ended or was left meanwhile
+
+void LevelUI::LevelEnded() {
+  ended_ = true;
+  const std::string scene = world()->sceneName();
+  try {
+    Utils::DeleteSaved(scene);
+  } catch (const std::exception& e) {
+    eng::logError("save: the state of '" + scene + "' could not be deleted: " + e.what());
+  }
 }
 
 // --- playback and camera ---

@@ -65,8 +65,17 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   // The same after half a second, as a tracked routine: the level is busy meanwhile.
   void SlowHide(eng::CanvasGroup* what);
 
+  // The level has ended: its snapshot goes, so the next visit starts fresh, and nothing saves
+  // it again on the way out.
+  void LevelEnded();
+  bool ended() const { return ended_; }
+
   void update() override;
   void onApplicationPause(bool paused) override;
+  // Saves at once when the level is quiet; otherwise holds the quit, cuts a hint or a
+  // cutscene short, and saves in the first quiet frame.
+  void onApplicationQuit() override;
+  void onDisable() override;
 
  private:
   eng::Node* need(eng::Node* under, const std::string& name);
@@ -80,7 +89,12 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   std::map<const eng::CanvasGroup*, eng::RoutineHandle> fades_;
   eng::Ref<eng::Node> ui_;  // "UI", hidden during camera shows and cutscenes
   std::string missing_;     // required nodes Init did not find
-  int backPresses_ = 0;  // back-key presses already handled  // a running show per panel
+  int backPresses_ = 0;   // back-key presses already handled
+  int tasksSaved_ = 0;    // completed tasks when the level was last saved for them
+  bool ended_ = false;
+  bool quitting_ = false;  // holding the application's quit until a quiet frame
+  int doneTasks() const;
+  void releaseQuit();
 };
 
 }  // namespace game

@@ -19,6 +19,16 @@ void LevelScript::EndLevel() { startRoutine(EndLevelC()); }
 eng::Routine LevelScript::EndLevelC() {
   eng::World* w = world();
   if (Global::Recorder) Global::Recorder->rec = false;
+  // A finished level starts afresh next time rather than in its last snapshot.
+  if (Global::LevelUI) {
+    Global::LevelUI->LevelEnded();
+  } else {
+    try {
+      Utils::DeleteSaved(w->sceneName());
+    } catch (const std::exception& e) {
+      eng::logError("save: the state of '" + w->sceneName() + "' could not be deleted: " + e.what());
+    }
+  }
   if (Global::LevelUI) {
     eng::Node* fade = Utils::FindChild(Global::LevelUI->node(), "Fade");
     co_await CP::StartCoroutine2(Global::LevelUI.get(),

@@ -9,6 +9,7 @@
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "origami/origami.hpp"
+#include "runtime/cp.hpp"
 #include "runtime/global.hpp"
 #include "runtime/level_link.hpp"
 #include "runtime/minput.hpp"
@@ -112,6 +113,30 @@ void DragableSimple::pressPhase(eng::World& w) {
     PlaySfx("drop");
     PickObject();
     drag = false;
+  } else if (dtype == DType::isNone && !wiggling_) {
+    // Locked for now: it answers, so the player knows it is part of the puzzle.
+    PlaySfx("bad");
+    wiggling_ = true;
+    CP::StartCoroutine2(this, Wiggle());
+  }
+}
+
+eng::Routine DragableSimple::Wiggle() {
+  constexpr float kSeconds = 0.3f;
+  struct Done {
+    eng::Ref<DragableSimple> d;
+    eng::Quat base;
+    ~Done() {
+      if (!d) return;
+      d->wiggling_ = false;
+      d->node()->setLocalRotation(base);  // never left askew, also when cut short
+    }
+  } done{this, node()->localRotation()};
+  for (float t = 0; t < kSeconds;) {
+    float a = 6.f * std::sin(t / kSeconds * 6.2831853f * 2.5f) * (1.f - t / kSeconds);
+    node()->setLocalRotation(done.base * glm::angleAxis(glm::radians(a), eng::Vec3(0, 1, 0)));
+    co_await eng::nextFrame();
+    t += world()->deltaTime();
   }
 }
 

@@ -51,6 +51,14 @@ void DragableSimple::PickObject() {
     return;
   }
   if (auto* c = n->get<eng::Collider>()) c->setEnabled(false);
+  // Where the player saw it, in screen pixels, which is where the slot's camera draws too.
+  bool seen = false;
+  eng::Vec3 from(0.f);
+  if (Global::Camera) {
+    eng::Vec3 sp = Global::Camera->worldToScreenPoint(n->position());
+    seen = sp.z > 0;
+    from = sp;
+  }
   n->layer = eng::layerByName("UI");
   // Slot units are the slot's own size (a slot is scaled to its width in pixels), so the item
   // keeps its world size counted in slot units rather than in screen pixels.
@@ -61,12 +69,39 @@ void DragableSimple::PickObject() {
   n->setLocalPosition({0, 0, -25});
   auto* mf = n->get<eng::MeshFilter>();
   const eng::Mesh* mesh = mf ? mf->mesh.get() : nullptr;
-  if (!mesh) return;  // nothing to size: the icon keeps its scale
-  float e = Utils::getMaxElement(mesh->bounds.extents());
-  if (e > 0) n->setLocalScale(n->localScale() * (0.5f / (e * 1.4142135f)));
-  // The mesh centre, not the node's origin, sits at (0, 0, -25).
-  n->setLocalPosition(n->localPosition() -
-                      n->localRotation() * (n->localScale() * mesh->bounds.center()));
+  if (mesh) {
+    float e = Utils::getMaxElement(mesh->bounds.extents());
+    if (e > 0) n->setLocalScale(n->localScale() * (0.5f / (e * 1.4142135f)));
+    // The mesh centre, not the node's origin, sits at (0, 0, -25).
+    n->setLocalPosition(n->localPosition() -
+                        n->localRotation() * (n->localScale() * mesh->bounds.center()));
+  }
+  if (seen) {
+    // It flies from where it lay to its slot, so the player sees where it went.
+    eng::Vec3 end = n->localPosition();
+    eng::Vec3 start = slot->inverseTransformPoint(eng::Vec3(from.x, from.y, n->position().z));
+    CP::StartCoroutine2(this, FlyToSlot(start, end, n->localScale()));
+  }
+}
+
+eng::Routine DragableSimple::FlyToSlot(eng::Vec3 from, eng::Vec3 to, eng::Vec3 scale) {
+  constexpr float kSeconds = 0.45f;
+  eng::Ref<eng::Node> n(node());
+  eng::Ref<eng::Node> slot(n ? n->parent() : nullptr);
+  for (float t = 0; n && slot && n->parent() == slot.get() && t < kSeconds;) {
+    float f = t / kSeconds;
+    float e = 1 - (1 - f) * (1 - f);  // fast at first, settling into the slot
+    n->setLocalPosition(eng::lerp(from, to, e));
+    n->setLocalScale(scale * (1.6f - 0.6f * e));
+    co_await eng::nextFrame();
+    t += world() ? world()->deltaTime() : kSeconds;
+  }
+  // Left where it belongs even when the flight was cut short (the item taken back meanwhile
+  // leaves it alone).
+  if (n && slot && n->parent() == slot.get()) {
+    n->setLocalPosition(to);
+    n->setLocalScale(scale);
+  }
 }
 
 eng::Routine DragableSimple::Hlinv() {

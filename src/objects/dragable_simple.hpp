@@ -127,6 +127,10 @@ class DragableSimple : public eng::BehaviourT<DragableSimple>, public FoldHinge 
   void PickObject();
   // Flashes the occupied inventory slots: the inventory is full.
   eng::Routine Hlinv();
+  // A picked item's flight from where it lay into its slot (slot-local positions).
+  eng::Routine FlyToSlot(eng::Vec3 from, eng::Vec3 to, eng::Vec3 scale);
+  // A short shake and a sound when a locked object is pressed: locked is not inert.
+  eng::Routine Wiggle();
 
   // Object-aligned position: inverse(local rotation) x local position.
   eng::Vec3 alignedPosition() const;
@@ -150,6 +154,7 @@ class DragableSimple : public eng::BehaviourT<DragableSimple>, public FoldHinge 
   void pressPhase(eng::World& w);
   void holdPhase(eng::World& w);
   void releasePhase(bool report);
+  bool wiggling_ = false;
 };
 
 }  // namespace game

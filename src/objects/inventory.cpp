@@ -44,6 +44,12 @@ void Inventory::SelectSlot(eng::Node* slot) {
   Deselect();
   if (item) item->select = !was;
   SetSlotColor(slot, item && item->select ? kYellow : orig);
+  SetSlotFrame(slot, item && item->select);
+}
+
+void Inventory::SetSlotFrame(eng::Node* slot, bool on) {
+  // The selected slot is outlined rather than filled, so the item in it stays in sight.
+  if (auto* img = slot ? slot->get<eng::Image>() : nullptr) img->frame = on ? kFrame : 0.f;
 }
 
 void Inventory::Deselect() {
@@ -52,6 +58,7 @@ void Inventory::Deselect() {
   for (const auto& slot : n->children()) {
     if (DragableSimple* item = ItemOf(slot.get())) item->select = false;
     SetSlotColor(slot.get(), orig);
+    SetSlotFrame(slot.get(), false);
   }
 }
 

@@ -17,6 +17,7 @@ class Inventory : public eng::BehaviourT<Inventory> {
   static constexpr int kSlots = 5;  // slots that take new items
   static inline const eng::Color kYellow{1.f, 0.92f, 0.016f, 1.f};
   static inline const eng::Color kRed{1.f, 0.f, 0.f, 1.f};
+  static constexpr float kFrame = 7.f;  // width of the selected slot's frame, canvas units
 
   eng::Color orig{1.f};  // normal slot colour, from the first slot
 
@@ -37,6 +38,8 @@ class Inventory : public eng::BehaviourT<Inventory> {
   // Background colour of a slot: its image's colour (orig for a slot without an image).
   eng::Color SlotColor(const eng::Node* slot) const;
   void SetSlotColor(eng::Node* slot, const eng::Color& c);
+  // Draws the slot as a frame (selected) or as its plain translucent square.
+  void SetSlotFrame(eng::Node* slot, bool on);
 
   void start() override;
 };

@@ -177,7 +177,9 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
     // Samples before the segment all land in the first frame; within it one per frame.
     if (s.tm >= start) co_await eng::nextFrame();
   }
-  co_await eng::waitSeconds(2.0);
+  // The last picture stays a moment when the replay runs out; a stop asked for by the player
+  // gives the level back at once.
+  for (double held = 0; held < 2.0 && !playbreak; held += w.deltaTime()) co_await eng::nextFrame();
 
   // Whatever the replay made or moved out of the copies goes with them.
   eng::Node* shownLevel = Global::Level.get();

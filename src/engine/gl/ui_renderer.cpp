@@ -78,6 +78,22 @@ UIRenderer::Mode UIRenderer::build(const UIDraw& d, int rasterPx, bool snap, Tex
     UIQuad q;
     q.lo = Vec2(d.rect.x, d.rect.y);
     q.hi = Vec2(d.rect.x + d.rect.w, d.rect.y + d.rect.h);
+    if (d.image->frame > 0 && d.image->sprite.empty()) {
+      // A frame: four bars along the edges, the inside left to what lies under it.
+      float k = d.worldSpace || !d.canvas ? 1.f : d.canvas->scaleFactor();
+      float b = std::min(d.image->frame * k, std::min(d.rect.w, d.rect.h) * 0.5f);
+      auto bar = [&](Vec2 lo, Vec2 hi) {
+        UIQuad e;
+        e.lo = lo;
+        e.hi = hi;
+        quads_.push_back(e);
+      };
+      bar(q.lo, Vec2(q.hi.x, q.lo.y + b));
+      bar(Vec2(q.lo.x, q.hi.y - b), q.hi);
+      bar(Vec2(q.lo.x, q.lo.y + b), Vec2(q.lo.x + b, q.hi.y - b));
+      bar(Vec2(q.hi.x - b, q.lo.y + b), Vec2(q.hi.x, q.hi.y - b));
+      return kPlain;
+    }
     quads_.push_back(q);
     if (!d.image->sprite.empty()) tex = textures.get(d.image->sprite);
     return tex ? kPicture : kPlain;

@@ -76,12 +76,21 @@ SdlInput::Action SdlInput::handle(const SDL_Event& e, World& w, Vec2 win, Vec2 d
 
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          hidden_ = true;
           setPaused(w, true);
           break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          setPaused(w, true);
+          break;
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          hidden_ = false;
+          setPaused(w, false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
           setPaused(w, false);
           break;
         default:
@@ -89,9 +98,11 @@ SdlInput::Action SdlInput::handle(const SDL_Event& e, World& w, Vec2 win, Vec2 d
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
+      hidden_ = true;
       setPaused(w, true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
+      hidden_ = false;
       setPaused(w, false);
       break;
     default:
