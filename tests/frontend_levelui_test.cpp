@@ -358,7 +358,7 @@ TEST_F(LevelUITest, TasksAreSavedAsTheyAreDoneAndAFinishedLevelStartsFresh) {
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_NE(Utils::LoadString(kScene).value_or("").find(R"({"key":"door","value":true})"), std::string::npos);
 
-  Global::Process->EndLevel();
+  static_cast<LevelScript*>(Global::Process.get())->EndLevel();
   EXPECT_FALSE(std::filesystem::exists(file)) << "the end removes it";
   w.applicationPause(true);
   w.applicationQuit();
