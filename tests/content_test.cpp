@@ -495,11 +495,20 @@ TEST(Content, DamagedFilesNeverCrash) {
     files["Scenes/S.jsonc"] = good.substr(0, n);
     EXPECT_FALSE(loadFaults(files, "S").empty()) << "cut at " << n;
   }
+  // Node trees deeper than scenes need, then text nested deeper than any reader takes (each
+  // value's place is kept, so that would cost memory as the square of the depth).
   std::string deep = "{\"name\": \"N\"}";
-  for (int i = 0; i < 200; ++i) deep = "{\"name\": \"N\", \"children\": [" + deep + "]}";
+  for (int i = 0; i < 70; ++i) deep = "{\"name\": \"N\", \"children\": [" + deep + "]}";
   auto lines = loadFaults({{"Scenes/S.jsonc", scene(deep)}}, "S");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("nodes nested deeper than 64 levels"), std::string::npos) << lines[0];
+  lines = loadFaults({{"Scenes/S.jsonc", scene("\n" + std::string(100000, '['))}}, "S");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("S.jsonc:4:"), std::string::npos) << "file and line: " << lines[0];
+  EXPECT_NE(lines[0].find("nested deeper than 200 levels"), std::string::npos) << lines[0];
+  lines = loadFaults({{"Scenes/S.jsonc", good + std::string("\0{", 2)}}, "S");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("a NUL byte"), std::string::npos) << lines[0];
 }
 
 TEST(Content, SceneChecksRunOnEveryScene) {

@@ -1,7 +1,11 @@
-// Atomic writes, reads and confined path joins.
+// Atomic writes, reads, leftovers of killed writes and confined path joins.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "engine/files.hpp"
 #include "temp_dir.hpp"
@@ -124,4 +128,66 @@ TEST(Files, KeepAsideNeverOverwritesAnEarlierCopy) {
   EXPECT_EQ(readFile(second).value(), "two");
   EXPECT_FALSE(readFile(d / "Level3.json").has_value());
   EXPECT_THROW(keepAside(d / "Level3.json"), FileError);
+}
+
+// Only regular files are read: opening a FIFO must not wait for a writer, and a link to an
+// endless device must not be read until memory runs out.
+TEST(Files, ReadsOnlyRegularFilesUpToALimit) {
+  TempDir d;
+  ASSERT_EQ(::mkfifo((d / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (d / "zero.json").c_str()), 0);
+  d.write("real.json", "12345");
+  ASSERT_EQ(::symlink((d / "real.json").c_str(), (d / "link.json").c_str()), 0);
+  for (const char* name : {"fifo.json", "zero.json"}) {
+    try {
+      readFile(d / name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(readFile(d / "link.json").value(), "12345") << "a link to a file is followed";
+  EXPECT_EQ(readFile(d / "real.json", 5).value(), "12345");
+  EXPECT_THROW(readFile(d / "real.json", 4), FileError);
+}
+
+namespace {
+// A process id that was in use and is no longer.
+pid_t deadPid() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+}  // namespace
+
+// A write killed between creating its temporary file and the rename leaves the file behind;
+// the next start clears those of the game's own naming and nothing else.
+TEST(Files, LeftoversOfKilledWritesGoAtTheNextStart) {
+  TempDir d;
+  std::string dead = std::to_string(deadPid());
+  std::string live = std::to_string(::getppid());  // writing now, as far as we can tell
+  std::vector<std::string> gone = {"Level0.json.tmp-" + dead + "-0",
+                                         "prefs.json.tmp-" + dead + "-17",
+                                         "Rec.json.tmp-" + std::to_string(::getpid()) + "-3"};
+  const std::vector<std::string> kept = {"Level0.json", "prefs.json", "notes.tmp",
+                                         "Level1.json.tmp-" + live + "-0", "x.tmp-12-",
+                                         "x.tmp-12-3-4", "x.tmp-ab-1", ".tmp-" + dead + "-0"};
+  for (const auto& n : gone) d.write(n, "part");
+  for (const auto& n : kept) d.write(n, "keep");
+  EXPECT_EQ(removeWriteLeftovers(d.path), 3);
+  auto names = d.names();
+  std::sort(names.begin(), names.end());
+  auto want = kept;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want);
+
+  // A start of the game does it in its data folder (this process is alive for it).
+  gone.pop_back();
+  for (const auto& n : gone) d.write(n, "part");
+  std::string cmd = std::string("'") + PAPER_BINARY + "' --headless --scene Title --frames 1 " +
+                    "--data-dir '" + d.path + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const auto& n : gone) EXPECT_FALSE(isRegularFile(d / n)) << n;
+  EXPECT_TRUE(isRegularFile(d / kept[0]));
 }

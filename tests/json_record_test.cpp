@@ -151,6 +151,9 @@ TEST(JsonRecord, IntegralFloatsReadAsIntegers) {
 TEST(JsonRecord, TextPathsAgreeWithTheDocument) {
   // What parseRecord gives when it reads through the document alone.
   auto viaDocument = [](const std::string& text) -> std::string {
+    if (auto f = checkJsonLimits(text, true))
+      return "not valid JSON: " + f->what + " at line " + std::to_string(f->line) +
+             ", column " + std::to_string(f->column);
     RecordJson j;
     try {
       j = RecordJson::parse(text, nullptr, true, true);
@@ -179,7 +182,8 @@ TEST(JsonRecord, TextPathsAgreeWithTheDocument) {
       "{\"level\":[{\"name\":\"bad \xc3\x28\"}]}",                         // broken UTF-8
       "{\"level\":[{\"name\":\"ctrl \x01\"}]}",
       "\xef\xbb\xbf{\"version\":5}",                                       // byte order mark
-      std::string("{\"version\":1}\0", 14),
+      std::string("{\"version\":1}\0", 14), std::string("{\"version\":1}\0{\"version\":2}", 28),
+      "{\"camtar\":\"x\",\"level\":" + std::string(201, '[') + std::string(201, ']') + "}",
       R"({"version":01})", R"({"version":1.})", R"({"version":1,})", R"({"version":1} x)",
       R"({"triggers":["a",]})", R"({"version":tru})", R"({"version":)",
       R"({"tasks":[{"value":1}]})", R"({"version":-1.5})", R"({"version":4294967296})",

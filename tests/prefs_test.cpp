@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "engine/prefs.hpp"
 #include "temp_dir.hpp"
@@ -61,7 +62,7 @@ TEST(Prefs, DamagedFilesAreKeptAsideAndTheStoreStarts) {
     const char* text;
     size_t kept;
   } cases[] = {
-      {"{\"sound\": 1, ", 0},                       // cut short
+      {"{\"sound\": 1, ", 1},                       // cut short: what came before stays
       {"[1, 2]", 0},                                // not an object
       {"\x00\x01garbage", 0},                       // not text
       {"{\"a\": 1, \"b\": \"x\", \"c\": 2.5}", 1},  // bad entries dropped, good kept
@@ -82,6 +83,36 @@ TEST(Prefs, DamagedFilesAreKeptAsideAndTheStoreStarts) {
     EXPECT_TRUE(p.save());
     EXPECT_EQ(readFile(d / bad[0]).value(), c.text);
     EXPECT_EQ(Prefs(d / "prefs.json").getInt("z"), 5);
+  }
+}
+
+// The good entries of a damaged file become the live file at once: a session that saves
+// nothing (open the title, quit) must not lose them at the next start.
+TEST(Prefs, GoodEntriesOfADamagedFileSurviveTwoStarts) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::map<std::string, int> kept;
+  } cases[] = {
+      {"a bad value", R"({"level": 5, "music": 0, "Level0.shard1": 1, "sound": "x"})",
+       {{"level", 5}, {"music", 0}, {"Level0.shard1", 1}}},
+      {"cut short", R"({"level": 5, "music": 0, "Level0.sh)", {{"level", 5}, {"music", 0}}},
+      {"a NUL and more after it", std::string("{\"level\": 3}\0{\"level\": 9}", 26),
+       {{"level", 3}}},
+      {"nested too deep", "{\"level\": 2, \"x\": " + std::string(100000, '[') + "}",
+       {{"level", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    d.write("prefs.json", c.text);
+    LogCapture log;
+    { Prefs first(d / "prefs.json"); }  // saves nothing
+    Prefs second(d / "prefs.json");
+    EXPECT_EQ(second.values(), c.kept);
+    auto bad = badCopies(d);
+    ASSERT_EQ(bad.size(), 1u) << "the second start finds a sound file";
+    EXPECT_EQ(readFile(d / bad[0]).value(), c.text);
   }
 }
 

@@ -71,6 +71,8 @@ int run(const Options& o) {
   if (o.makePreview && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(*content);
+  // A run killed while writing a snapshot or the preferences left its temporary file behind.
+  eng::removeWriteLeftovers(eng::dataDir());
 
   eng::World world;
   installGameContent(world, content);

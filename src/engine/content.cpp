@@ -15,7 +15,7 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
 constexpr const char* kExt = ".jsonc";
 
 bool endsWith(const std::string& s, const std::string& end) {
@@ -236,12 +236,8 @@ std::optional<std::string> ContentLibrary::text(const std::string& relPath) cons
   if (!validName(relPath)) return std::nullopt;
   if (auto it = memory_.find(relPath); it != memory_.end()) return it->second;
   if (!exists(relPath)) return std::nullopt;
-  fs::path p = root_ / relPath;
-  std::error_code ec;
-  auto size = fs::file_size(p, ec);
-  if (ec || size > kMaxFileBytes) return std::nullopt;
   try {
-    return readFile(p.string());
+    return readFile((root_ / relPath).string(), kMaxFileBytes);
   } catch (const FileError&) {
     return std::nullopt;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/json_limits.hpp"
+
 namespace eng {
 
 using Json = nlohmann::json;
@@ -182,6 +184,12 @@ std::shared_ptr<Document> parseDocument(std::string file, const std::string& tex
   doc->lineStarts.push_back(0);
   for (size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n') doc->lineStarts.push_back(i + 1);
+  // Checked first: the parser would stop at a NUL as at the end, and a value's pointer grows
+  // with its depth, so deep nesting costs memory as the square of the depth.
+  if (auto fault = checkJsonLimits(text, true)) {
+    errors.add(ContentError{doc->file, fault->line, fault->column, fault->what});
+    return nullptr;
+  }
   const char* begin = text.data();
   const char* last = nullptr;
   Builder b(*doc, begin, &last, errors);

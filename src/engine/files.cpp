@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -82,29 +85,82 @@ void writeFileAtomic(const std::string& path, std::string_view data) {
   syncDir(parentPath(path));
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// The writer's process id when name is of writeFileAtomic's temporary naming, else 0.
+pid_t leftoverWriter(const std::string& name) {
+  size_t at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0) return 0;
+  const char* p = name.c_str() + at + 5;
+  auto digits = [&p] {
+    const char* s = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p != s && p - s < 12;
+  };
+  const char* pidStart = p;
+  if (!digits() || *p++ != '-' || !digits() || *p != '\0') return 0;
+  return static_cast<pid_t>(std::strtol(pidStart, nullptr, 10));
+}
+
+bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int removeWriteLeftovers(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  int removed = 0;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    pid_t pid = leftoverWriter(name);
+    if (pid <= 0) continue;
+    struct stat st;
+    std::string path = it->path().string();
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    bool old = std::time(nullptr) - st.st_mtime > 3600;
+    if (pid != ::getpid() && processAlive(pid) && !old) continue;  // a write under way
+    if (::unlink(path.c_str()) == 0)
+      ++removed;
+    else
+      logWarn("cannot remove the leftover " + path + ": " + reason(errno));
+  }
+  if (removed > 0)
+    logInfo("removed " + std::to_string(removed) + " leftover temporary file(s) of killed writes in " +
+            dir);
+  return removed;
+}
+
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
+  // Non-blocking, so that opening a FIFO returns at once; the type is checked on what was
+  // opened, not on the name, which could change in between.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     fail("read", path, errno);
   }
-  // Sized from the file, so a whole file comes in one read; one that grows meanwhile, or is
-  // not a regular file, is read on to its end.
+  auto abandon = [&](int err, const std::string& why) {
+    ::close(fd);
+    throw FileError(path, err, "cannot read " + path + ": " + why);
+  };
   struct stat st;
-  size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-  std::string out(expected + 1, '\0');
+  if (::fstat(fd, &st) != 0) abandon(errno, reason(errno));
+  if (!S_ISREG(st.st_mode)) abandon(0, "not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes)
+    abandon(0, "larger than " + std::to_string(maxBytes) + " bytes");
+  // Sized from the file, so a whole file comes in one read; one that grows meanwhile is read on
+  // to its end, within the limit.
+  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t used = 0;
   for (;;) {
     if (used == out.size()) out.resize(std::max<size_t>(out.size() * 2, 1 << 16));
     ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      fail("read", path, err);
+      abandon(errno, reason(errno));
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
+    if (used > maxBytes) abandon(0, "larger than " + std::to_string(maxBytes) + " bytes");
   }
   ::close(fd);
   out.resize(used);

@@ -19,14 +19,23 @@ class FileError : public std::runtime_error {
   int err_;
 };
 
-// Writes data to a temporary file in the same folder, flushes it to disk and renames it over
-// path, so a reader sees either the old file or the whole new one. On failure the old file is
-// untouched, the temporary file is removed and FileError is thrown. The folder must exist.
+// Writes data to a temporary file in the same folder (path + ".tmp-<pid>-<n>"), flushes it to
+// disk and renames it over path, so a reader sees either the old file or the whole new one. On
+// failure the old file is untouched, the temporary file is removed and FileError is thrown. The
+// folder must exist.
 void writeFileAtomic(const std::string& path, std::string_view data);
+// Removes the temporary files that writes killed half-way left in dir (not below it): those of
+// writeFileAtomic's naming whose process is gone, or is this one, or that are over an hour old.
+// Returns how many went; failures are logged.
+int removeWriteLeftovers(const std::string& dir);
 
-// The whole file; nothing when it does not exist. Other failures (a folder, no permission)
-// throw FileError.
-std::optional<std::string> readFile(const std::string& path);
+// Largest file readFile takes unless told otherwise.
+constexpr size_t kMaxReadBytes = size_t(256) << 20;
+
+// The whole file; nothing when it does not exist. Only a regular file is read (a link is
+// followed): a FIFO, a device or a folder throws FileError without blocking, as does a file of
+// more than maxBytes or any other failure (no permission).
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes = kMaxReadBytes);
 
 bool isRegularFile(const std::string& path);
 // Creates the folder and any missing parents; throws FileError.

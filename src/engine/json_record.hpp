@@ -206,6 +206,7 @@ void read(const RecordJson& j, T& v, const std::string& path) {
 }  // namespace json_detail
 }  // namespace eng
 
+#include "engine/json_limits.hpp"
 #include "engine/json_record_text.hpp"
 
 namespace eng {
@@ -246,6 +247,11 @@ T parseRecord(const std::string& text) {
     return v;
   } catch (const json_detail::GiveUp&) {
   }
+  // The document would take a NUL as the end of the text, and nests as deep as the text does.
+  if (auto fault = checkJsonLimits(text, true))
+    throw RecordError("", "not valid JSON: " + fault->what + " at line " +
+                              std::to_string(fault->line) + ", column " +
+                              std::to_string(fault->column));
   RecordJson j;
   try {
     j = RecordJson::parse(text, nullptr, true, true);

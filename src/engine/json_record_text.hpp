@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/json_limits.hpp"
 #include "engine/math.hpp"
 
 namespace eng::json_detail {
@@ -169,7 +170,7 @@ class TextReader {
   }
 
  private:
-  static constexpr int kMaxDepth = 200;
+  static constexpr int kMaxDepth = kMaxJsonDepth;
 
   [[noreturn]] static void giveUp() { throw GiveUp{}; }
   // A NUL in the text matches no token, so it too ends in giving up.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files.hpp"
+#include "engine/json_limits.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
@@ -20,51 +21,114 @@ std::unique_ptr<Prefs>& slot() {
 
 Prefs::Prefs(std::string filePath) : path_(std::move(filePath)) { load(); }
 
+namespace {
+
+// Collects the top-level entries that are integers as the parser meets them, so that a file
+// damaged anywhere still gives every entry read before the damage, and names what it drops.
+class EntryReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit EntryReader(std::map<std::string, int>& out) : out_(out) {}
+  std::string dropped;
+  bool object = false;  // the text starts as an object
+
+  bool null() override { return other(); }
+  bool boolean(bool) override { return other(); }
+  bool number_integer(number_integer_t v) override { return integer(v); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return v <= uint64_t(std::numeric_limits<int>::max()) ? integer(int64_t(v)) : other();
+  }
+  bool number_float(number_float_t, const string_t&) override { return other(); }
+  bool string(string_t&) override { return other(); }
+  bool binary(binary_t&) override { return other(); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) object = true;
+    return open();
+  }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) key_ = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool integer(int64_t v) {
+    if (depth_ != 1 || !object) return true;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return other();
+    out_[key_] = static_cast<int>(v);
+    return true;
+  }
+  bool other() {
+    if (depth_ == 1 && object) drop();
+    return true;
+  }
+  bool open() {
+    if (depth_ == 1 && object) drop();
+    if (++depth_ > kMaxJsonDepth) return false;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  void drop() {
+    out_.erase(key_);  // a later, bad value of the same key wins, as a document's would
+    dropped += dropped.empty() ? key_ : ", " + key_;
+  }
+
+  std::map<std::string, int>& out_;
+  std::string key_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
 void Prefs::load() {
   values_.clear();
   dirty_ = false;
   std::optional<std::string> text;
   try {
-    text = readFile(path_);
+    text = readFile(path_, kMaxPrefsBytes);
   } catch (const FileError& e) {
     // Unreadable now may be readable later: keep it from being replaced by the next save.
     moveAside(e.what());
     return;
   }
   if (!text) return;
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    moveAside(j.is_discarded() ? "not valid JSON" : "not a JSON object");
-    return;
+  EntryReader reader(values_);
+  std::string why;
+  if (auto fault = checkJsonLimits(*text, false)) {
+    why = fault->what + " at line " + std::to_string(fault->line);
+    // Entries before the fault are as good as any: read up to it.
+    text->resize(fault->offset);
   }
-  std::string dropped;
-  for (auto& [key, v] : j.items()) {
-    bool fits = false;
-    if (v.is_number_unsigned()) {
-      fits = v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
-    } else if (v.is_number_integer()) {
-      int64_t s = v.get<int64_t>();
-      fits = s >= std::numeric_limits<int>::min() && s <= std::numeric_limits<int>::max();
-    }
-    if (fits) {
-      values_[key] = static_cast<int>(v.get<int64_t>());
-    } else {
-      dropped += dropped.empty() ? key : ", " + key;
-    }
-  }
-  // Keep the good entries but the original too, since the next save rewrites the file.
-  if (!dropped.empty()) {
-    moveAside("values that are not integers: " + dropped);
+  bool parsed = nlohmann::json::sax_parse(*text, &reader);
+  if (why.empty() && !parsed) why = "not valid JSON";
+  if (why.empty() && !reader.object) why = "not a JSON object";
+  if (!reader.dropped.empty())
+    why += (why.empty() ? "" : "; ") + std::string("values that are not integers: ") +
+           reader.dropped;
+  if (why.empty()) return;
+  // The original is kept for inspection, and what could be read becomes the live file at once,
+  // so that a session which saves nothing does not lose it.
+  if (moveAside(why)) {
     dirty_ = true;
+    save();
   }
 }
 
-void Prefs::moveAside(const std::string& why) {
+bool Prefs::moveAside(const std::string& why) {
   try {
     std::string aside = keepAside(path_);
     logError("preferences " + path_ + " damaged (" + why + "), kept as " + aside);
+    return true;
   } catch (const FileError& e) {
     logError("preferences " + path_ + " damaged (" + why + "), " + e.what());
+    return false;
   }
 }
 

@@ -3,8 +3,9 @@
 //
 // The store is a JSON object of integers, "prefs.json" in the data folder, rewritten atomically
 // by save(). A file that cannot be read as such is moved aside as "prefs.json.bad-<UTC time>"
-// with a log line, and the store starts from what could be kept, so a damaged file neither stops
-// the game nor is lost.
+// with a log line, and every entry that could be read (each integer entry before any damage in
+// the text) is written back at once as the live file, so a damaged file neither stops the game
+// nor costs the good entries, even in a session that saves nothing.
 #include <map>
 #include <string>
 
@@ -28,8 +29,11 @@ class Prefs {
   const std::map<std::string, int>& values() const { return values_; }
 
  private:
+  // A store of a few hundred keys is a few kB.
+  static constexpr size_t kMaxPrefsBytes = size_t(1) << 20;
+
   void load();
-  void moveAside(const std::string& why);
+  bool moveAside(const std::string& why);
 
   std::string path_;
   std::map<std::string, int> values_;

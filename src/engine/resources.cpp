@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/files.hpp"
+#include "engine/json_limits.hpp"
 #include "engine/log.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -83,6 +84,10 @@ std::optional<std::string> loadResourceText(const std::string& name) {
 std::optional<Json> loadResourceJson(const std::string& name) {
   auto text = loadResourceText(name);
   if (!text) return std::nullopt;
+  if (auto fault = checkJsonLimits(*text, true))
+    throw ResourceError("resource " + name + ": not valid JSON: " + fault->what + " at line " +
+                        std::to_string(fault->line) + ", column " +
+                        std::to_string(fault->column));
   try {
     return Json::parse(*text, nullptr, true, true);
   } catch (const Json::parse_error& e) {

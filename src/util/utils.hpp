@@ -118,8 +118,11 @@ class Utils {
   }
   static void SaveString(const std::string& what, const std::string& name);
   // The text of data-folder name + ".json", or nothing when there is no such file (or the name
-  // is refused). eng::FileError when it exists but cannot be read.
+  // is refused). eng::FileError when it exists but cannot be read, is not a regular file or is
+  // larger than kMaxSavedBytes.
   static std::optional<std::string> LoadString(const std::string& name);
+  // A level's snapshot is some hundred kB.
+  static constexpr size_t kMaxSavedBytes = size_t(32) << 20;
   // Deletes the data-folder file of name; false when there was none.
   static bool DeleteSaved(const std::string& name);
 

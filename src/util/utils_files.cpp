@@ -33,7 +33,7 @@ void Utils::SaveString(const std::string& what, const std::string& name) {
 std::optional<std::string> Utils::LoadString(const std::string& name) {
   auto path = eng::safeJoin(eng::dataDir(), name + ".json");
   if (!path) return std::nullopt;
-  return eng::readFile(*path);
+  return eng::readFile(*path, kMaxSavedBytes);
 }
 
 bool Utils::DeleteSaved(const std::string& name) {
