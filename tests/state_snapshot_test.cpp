@@ -1,9 +1,14 @@
 // The level snapshot: a full round trip through the start-up, and damaged or hostile files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "engine/files.hpp"
+#include "engine/json_record.hpp"
 #include "engine/ui.hpp"
 #include "runtime/cp.hpp"
 #include "state_fixture.hpp"
@@ -215,8 +220,8 @@ TEST(Snapshot, UnusableFilesAreKeptAsideAndTheLevelStartsFresh) {
   clearSnapshots();
 }
 
-// Names in a snapshot that would climb out of the resources load nothing; the rest of the
-// snapshot is restored.
+// Names in a snapshot that would climb out of the resources load nothing: no template outside
+// them is asked for, and a snapshot naming what the level cannot make is not used.
 TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
   clearSnapshots();
   LevelSaver::AllData d;
@@ -227,13 +232,14 @@ TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
     d.level.back().name = name;
     d.level.back().parent = std::string(name) == "Level" ? "" : "Level";
     d.level.back().act = true;
+    d.level.back().rot = identityQuat();
+    d.level.back().pos = Vec3(0);
     d.level.back().scale = Vec3(1);
   }
   d.level[1].pos = {5, 0, 0};
   d.triggers = {"FirstLaunch"};
-  d.camtar = "nowhere";
-  d.camhis = {"../x", "pointStart"};
-  d.povwas = {"../y"};
+  d.tasks = {{"t1", false}, {"t2", false}, {"t3", false}};
+  d.camrot = identityQuat();
   Utils::SaveJSON(d, kScene);
 
   StateWorld sw;
@@ -244,12 +250,164 @@ TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
     EXPECT_EQ(path.find('\\'), std::string::npos) << path;
     EXPECT_NE(path.rfind("Prefabs//", 0), 0u) << path;
   }
-  EXPECT_EQ(sw.at("Box")->localPosition(), Vec3(5, 0, 0)) << "the usable entries are restored";
-  EXPECT_EQ(sw.at("Door"), nullptr) << "nodes the snapshot lacks are gone";
   for (const char* name : {"../../x", "../../x5", "/etc/passwd1", "ghost3"})
     EXPECT_EQ(sw.w.find(name), nullptr) << name;
-  EXPECT_TRUE(log.contains("cannot restore, skipped"));
-  EXPECT_EQ(StateLevel::firsts, 0) << "the restored triggers hold FirstLaunch";
+  EXPECT_TRUE(log.contains("which the level cannot make"));
+  EXPECT_EQ(sw.at("Box")->localPosition(), Vec3(0)) << "nothing of it is applied";
+  EXPECT_EQ(StateLevel::firsts, 1) << "the level starts fresh";
+  EXPECT_EQ(keptAside().size(), 1u);
+  clearSnapshots();
+}
+
+namespace {
+// The snapshot the fixture level writes after a little play, as an editable document.
+eng::RecordJson playedSnapshot() {
+  clearSnapshots();
+  StateWorld sw;
+  EXPECT_TRUE(sw.startLevel(kScene));
+  Global::Process->CompleteTask("t1");
+  sw.ticks(3);
+  Global::Process->SetTrigger("opened");
+  sw.at("Slider")->setLocalPosition({1, 0, 0});
+  sw.w.instantiate(*Global::Container->Get("Gear"), sw.level())->name = "Gear7";
+  sw.ticks(1);
+  EXPECT_TRUE(Global::LevelSaver->Save(kScene));
+  eng::RecordJson j = eng::RecordJson::parse(*eng::readFile(snapshotPath()));
+  clearSnapshots();
+  return j;
+}
+
+eng::RecordJson& entry(eng::RecordJson& snap, const std::string& name) {
+  for (auto& o : snap["level"])
+    if (o["name"] == name) return o;
+  throw std::runtime_error("no entry " + name);
+}
+}  // namespace
+
+// Damage that still parses: the snapshot is checked against the level before anything of it is
+// applied, so the level never starts broken, and the damage is never written back.
+TEST(Snapshot, DamagedSnapshotsThatParseAreRefusedBeforeAnythingIsApplied) {
+  const eng::RecordJson base = playedSnapshot();
+  // Each case makes the file's text from the played snapshot.
+  using Text = std::function<std::string(eng::RecordJson)>;
+  using Edit = std::function<void(eng::RecordJson&)>;
+  auto edit = [](Edit e) -> Text {
+    return [e](eng::RecordJson j) {
+      e(j);
+      return j.dump();
+    };
+  };
+  struct Case {
+    const char* what;
+    Text text;
+  };
+  const Case cases[] = {
+      {"none: the played snapshot restores", edit([](eng::RecordJson&) {})},
+      {"a null in the camera's rotation", edit([](eng::RecordJson& j) { j["camrot"]["x"] = nullptr; })},
+      {"1e300 in the camera's rotation", edit([](eng::RecordJson& j) { j["camrot"]["w"] = 1e300; })},
+      {"a rotation of length 2", edit([](eng::RecordJson& j) {
+         entry(j, "Box")["rot"] = {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 2}};
+       })},
+      {"a missing scale", edit([](eng::RecordJson& j) { entry(j, "Box").erase("scale"); })},
+      {"a missing rotation", edit([](eng::RecordJson& j) { entry(j, "Box").erase("rot"); })},
+      {"a scale without z", edit([](eng::RecordJson& j) { entry(j, "Box")["scale"].erase("z"); })},
+      {"a position far out", edit([](eng::RecordJson& j) { entry(j, "Box")["pos"]["x"] = 1e30; })},
+      {"a turnable saved as pickable",
+       edit([](eng::RecordJson& j) { entry(j, "Door")["ds"]["dtype"] = 4; })},
+      {"no such kind", edit([](eng::RecordJson& j) { entry(j, "Door")["ds"]["dtype"] = 99; })},
+      {"a draggable without its state",
+       edit([](eng::RecordJson& j) { entry(j, "Slider").erase("ds"); })},
+      {"a slider of 100000000 snaps",
+       edit([](eng::RecordJson& j) { entry(j, "Slider")["ds"]["snap"] = 100000000; })},
+      {"no such axis", edit([](eng::RecordJson& j) { entry(j, "Door")["ds"]["rotAxis"] = 3; })},
+      {"a NaN angle", edit([](eng::RecordJson& j) { entry(j, "Door")["ds"]["Angle"] = nullptr; })},
+      {"a renamed task", edit([](eng::RecordJson& j) { j["tasks"][1]["key"] = "t2x"; })},
+      {"an emptied task list", edit([](eng::RecordJson& j) { j["tasks"] = eng::RecordJson::array(); })},
+      {"a long trigger",
+       edit([](eng::RecordJson& j) { j["triggers"].push_back(std::string(4096, 'a')); })},
+      {"a node the level cannot make",
+       edit([](eng::RecordJson& j) { entry(j, "Box")["name"] = "Ghost"; })},
+      {"a parent the level lacks",
+       edit([](eng::RecordJson& j) { entry(j, "Box")["parent"] = "Nowhere"; })},
+      {"a point the level lacks", edit([](eng::RecordJson& j) { j["points"][0]["name"] = "point9"; })},
+      {"a camera target the level lacks", edit([](eng::RecordJson& j) { j["camtar"] = "far away"; })},
+      {"a NUL and more after the text",
+       [](eng::RecordJson j) { return j.dump() + std::string("\0{\"x\":1}", 8); }},
+      {"10,000 nested arrays under the first key", [](eng::RecordJson j) {
+         std::string deep = std::string(10000, '[') + std::string(10000, ']');
+         return "{\"version\":" + deep + "," + j.dump().substr(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearSnapshots();
+    const std::string text = c.text(base);
+    eng::writeFileAtomic(snapshotPath(), text);
+    LogCapture log;
+    StateWorld sw;
+    ASSERT_TRUE(sw.startLevel(kScene)) << "the level starts";
+    sw.ticks(2);
+    Process* p = Global::Process.get();
+    if (&c == &cases[0]) {
+      EXPECT_EQ(StateLevel::firsts, 0);
+      EXPECT_TRUE(p->Tasks[0].value) << "restored";
+      EXPECT_EQ(sw.at("Slider")->localPosition(), Vec3(1, 0, 0));
+      EXPECT_TRUE(keptAside().empty());
+      continue;
+    }
+    EXPECT_EQ(StateLevel::firsts, 1) << "fresh: the opening runs";
+    EXPECT_EQ(p->Triggers, std::vector<std::string>{"FirstLaunch"});
+    ASSERT_EQ(p->Tasks.size(), 3u);
+    EXPECT_FALSE(p->Tasks[0].value);
+    EXPECT_EQ(sw.at("Slider")->localPosition(), Vec3(0)) << "nothing of it is applied";
+    EXPECT_EQ(sw.at("Gear7"), nullptr);
+    auto kept = keptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(eng::readFile(eng::dataDir() + "/" + kept[0]), text) << "kept as it was";
+    int lines = 0;
+    for (auto& l : log.lines) lines += l.find("StateLevel' is not usable") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    // The fresh level plays and saves a sound snapshot.
+    p->CompleteTask("t1");
+    sw.ticks(3);
+    ASSERT_TRUE(Global::LevelSaver->Save(kScene));
+    StateWorld again;
+    ASSERT_TRUE(again.startLevel(kScene));
+    EXPECT_TRUE(Global::Process->Tasks[0].value);
+    EXPECT_EQ(keptAside().size(), 1u);
+  }
+  clearSnapshots();
+}
+
+// A snapshot that is not a regular file: a FIFO would block the level start for ever, a link to
+// /dev/zero would be read until memory runs out, and an oversized file is not read either.
+TEST(Snapshot, OnlyARegularFileOfSaneSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(snapshotPath().c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [] { ASSERT_EQ(::symlink("/dev/zero", snapshotPath().c_str()), 0); }},
+      {"a 64 MB trigger",
+       [] {
+         std::string text = R"({"version":1,"level":[{"name":"Level"}],"triggers":[")";
+         text.append(size_t(64) << 20, 't');
+         text += "\"]}";
+         eng::writeFileAtomic(snapshotPath(), text);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearSnapshots();
+    c.make();
+    LogCapture log;
+    StateWorld sw;
+    ASSERT_TRUE(sw.startLevel(kScene));
+    EXPECT_EQ(StateLevel::firsts, 1);
+    EXPECT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(log.contains("StateLevel' is not usable"));
+  }
   clearSnapshots();
 }
 

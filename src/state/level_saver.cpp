@@ -38,6 +38,7 @@ LevelSaver::AllData LevelSaver::Capture() const {
     o.scale = n->localScale();
     o.act = n->activeSelf();
     o.col = colliderOn(*n);
+    o.ds = {};  // zero values for a node that has no draggable
     if (auto* ds = n->get<DragableSimple>()) ds->CopyToDS(o.ds);
     d.level.push_back(std::move(o));
   }
@@ -86,11 +87,8 @@ bool LevelSaver::Load(const std::string& path) {
     if (data.version != version)
       problem = "it is of version " + std::to_string(data.version) + ", not " +
                 std::to_string(version);
-    // Every snapshot holds the level root; restoring one without it would empty the level.
-    else if (Global::Level && std::none_of(data.level.begin(), data.level.end(), [](const Obj& o) {
-               return o.name == Global::Level->name;
-             }))
-      problem = "it does not hold the level root '" + Global::Level->name + "'";
+    else
+      problem = Unusable(data);
   } catch (const std::exception& e) {
     problem = e.what();
   }

@@ -2,6 +2,7 @@
 // The level state snapshot on the main camera: the whole level (poses, active flags, collider
 // flags, interactive state), the points of view, tasks, triggers and the camera, as one JSON
 // file per level in the data folder, restored at level start.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,17 @@ class LevelSaver : public eng::BehaviourT<LevelSaver> {
  public:
   int32_t version = 1;
 
-  // One scene node.
+  // One scene node. A pose or state that the file leaves out keeps a value no level can use
+  // (NaN, a zero rotation, kind -1), so a damaged entry is refused rather than applied.
   struct Obj {
     std::string name;
     std::string parent;
     eng::Quat rot{0.f, 0.f, 0.f, 0.f};
-    eng::Vec3 pos{0.f};
-    eng::Vec3 scale{0.f};
+    eng::Vec3 pos{std::numeric_limits<float>::quiet_NaN()};
+    eng::Vec3 scale{std::numeric_limits<float>::quiet_NaN()};
     bool act = false;
     bool col = false;
-    DragableSimple::DS ds;
+    DragableSimple::DS ds{.dtype = -1};
     template <class V>
     void fields(V& v) {
       v("name", name);
@@ -82,14 +84,19 @@ class LevelSaver : public eng::BehaviourT<LevelSaver> {
 
   // The snapshot of the level as it stands.
   AllData Capture() const;
-  // Rebuilds the level from a snapshot of this version.
+  // Why the snapshot cannot belong to this level, or "" when it can: its tasks are the level's,
+  // its names the level's nodes or copies of templates, its numbers finite and in range, its
+  // rotations of unit length, its draggable states fit their objects.
+  std::string Unusable(const AllData& data) const;
+  // Rebuilds the level from a snapshot of this version that is not Unusable.
   void Restore(const AllData& data);
 
   // Writes the snapshot named path (data folder, path + ".json"), replacing any earlier one.
   // False, with a log line, when it cannot be written.
   bool Save(const std::string& path);
   // Restores the snapshot named path if there is one of this version. A file that cannot be
-  // used is moved aside with a log line and the level stays as it is. True when restored.
+  // read, parsed or used on this level is moved aside with a log line before anything is
+  // applied, and the level stays as it is. True when restored.
   bool Load(const std::string& path);
   // Load with the scene's name.
   void Init();

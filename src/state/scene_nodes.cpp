@@ -33,11 +33,15 @@ bool safeTemplateName(const std::string& name) {
   return eng::safeJoin("Prefabs", name).has_value() && name.find(':') == std::string::npos;
 }
 
-eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::string& base,
-                            const eng::Node* fallback) {
+const eng::Node* templateSource(const std::string& base, const eng::Node* fallback) {
   const eng::Node* source = nullptr;
   if (safeTemplateName(base) && Global::Container) source = Global::Container->Get(base);
-  if (!source) source = fallback;
+  return source ? source : fallback;
+}
+
+eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::string& base,
+                            const eng::Node* fallback) {
+  const eng::Node* source = templateSource(base, fallback);
   if (!source) return nullptr;
   eng::Node* copy = w.instantiate(*source, nullptr);
   copy->name = name;

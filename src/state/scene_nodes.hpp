@@ -25,6 +25,9 @@ std::vector<POV*> povsUnder(eng::Node* root);
 // Whether a name read from a saved file may be used as a template or resource name: a plain
 // relative name that cannot climb out of the packaged resources.
 bool safeTemplateName(const std::string& name);
+// The registry's template named `base`, else `fallback`; null when neither exists or `base` is
+// not a safe name.
+const eng::Node* templateSource(const std::string& base, const eng::Node* fallback);
 // A copy, at the scene root and named `name`, of the registry's template named `base`, else of
 // `fallback`; null when neither exists or `base` is not a safe name.
 eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::string& base,
