@@ -1,9 +1,11 @@
 // The solution recorder: state comparison, hint playback on the level copy, record mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "engine/files.hpp"
+#include "engine/json_record.hpp"
 #include "engine/resources.hpp"
 #include "engine/ui.hpp"
 #include "runtime/cp.hpp"
@@ -317,6 +319,54 @@ TEST(RecorderPlayback, SegmentsStopAndMissingSolution) {
   EXPECT_FALSE(Global::Recorder->play) << "the level comes back even without a solution";
   EXPECT_EQ(Global::Level->name, "Level");
   EXPECT_TRUE(Global::Level->activeSelf());
+}
+
+// A damaged solution is refused when it is read: a NaN time would keep the replay's clock from
+// ever ending its loop (the hint hung in its first frame). It is replayed as a missing one: the
+// copy shows without moving, the level comes back, and the log says why.
+TEST(RecorderPlayback, DamagedSolutionsGiveNoHint) {
+  struct Case {
+    const char* what;
+    std::function<void(eng::RecordJson&)> edit;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a null task time", [](eng::RecordJson& j) { j["tasks"][0]["t"] = nullptr; },
+       "time of task 't1' is not a number"},
+      {"a null sample time", [](eng::RecordJson& j) { j["track"][1]["tm"] = nullptr; },
+       "sample 1: its time is not a number"},
+      {"samples out of order", [](eng::RecordJson& j) { j["track"][2]["tm"] = 0.1; },
+       "sample 2: its time comes before"},
+      {"tasks out of order", [](eng::RecordJson& j) { j["tasks"][1]["t"] = 0.5; },
+       "task 't2' comes before"},
+      {"a task the level lacks", [](eng::RecordJson& j) { j["tasks"][1]["name"] = "t9"; },
+       "task 't9' is not the level's"},
+      {"a pose past a float", [](eng::RecordJson& j) { j["track"][0]["tf"][0]["pos"]["x"] = 1e300; },
+       "the pose of 'Box' is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Resources res;
+    eng::RecordJson j = eng::RecordJson::parse(sampleTrack());
+    c.edit(j);
+    res.dir.write("StateLevel/track.json", j.dump());
+    StateWorld sw;
+    ASSERT_TRUE(sw.startLevel("StateLevel"));
+    LogCapture log;
+    for (const char* task : {"t1", "t2"}) {
+      Global::Recorder->Play(task, 0, 0);
+      int frames = 0;
+      for (; Global::Recorder->play && frames < 40; ++frames) {
+        sw.w.tick(0);
+        EXPECT_EQ(sw.at("Box")->localPosition(), Vec3(0)) << "nothing is replayed";
+      }
+      EXPECT_LT(frames, 40) << "the hint ends";
+      sw.w.tick(0);
+      EXPECT_EQ(Global::Level.get(), Global::Recorder->lcur.get()) << "the player's level shows";
+      EXPECT_TRUE(CP::CheckCoroutines()) << "nothing keeps the level busy";
+    }
+    EXPECT_TRUE(log.contains(c.why)) << (log.lines.empty() ? "" : log.lines[0]);
+  }
 }
 
 // Recording a short playthrough writes a solution that plays back.

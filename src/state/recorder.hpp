@@ -12,6 +12,7 @@
 #include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
+#include "runtime/process.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -124,6 +125,9 @@ class Recorder : public eng::BehaviourT<Recorder> {
 
   // The solution file's text as a record; RecordError when it is not one.
   static Steps ParseSteps(const std::string& text);
+  // Why a solution cannot be replayed, or "": every time finite and in order, every pose a
+  // number, every task one of tasks (unchecked when null).
+  static std::string Unplayable(const Steps& s, const std::vector<Process::SS>* tasks);
 
   // --- record mode (authoring) ---
   // Starts recording on this level (untracked, so the level never waits for it) as soon as the

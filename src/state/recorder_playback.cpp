@@ -60,10 +60,16 @@ void overlayVisible(bool on) {
 std::shared_ptr<const Recorder::Steps> Recorder::track() {
   if (track_) return track_;
   const std::string name = sn + "/track";
+  std::string problem;
   try {
-    track_ = std::make_shared<const Steps>(ParseSteps(Utils::LoadStringRes(name)));
+    Steps steps = ParseSteps(Utils::LoadStringRes(name));
+    problem = Unplayable(steps, Global::Process ? &Global::Process->Tasks : nullptr);
+    if (problem.empty()) track_ = std::make_shared<const Steps>(std::move(steps));
   } catch (const std::exception& e) {
-    eng::logError("recorder: the solution '" + name + "' cannot be used: " + e.what());
+    problem = e.what();
+  }
+  if (!problem.empty()) {
+    eng::logError("recorder: the solution '" + name + "' cannot be used: " + problem);
     track_ = std::make_shared<const Steps>();
   }
   return track_;
