@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "app/content_setup.hpp"
@@ -10,6 +11,8 @@
 #include "camera/camera_controller.hpp"
 #include "engine/camera.hpp"
 #include "engine/content.hpp"
+#include "engine/files.hpp"
+#include "engine/json_record.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/resources.hpp"
@@ -106,6 +109,22 @@ struct ContentLevel {
   }
 };
 
+// Plays Level 0 by its walkthrough until two tasks are done, then lets it settle.
+bool playHalfway(ContentLevel& c) {
+  if (!c.w.loadSceneNow("Level0")) return false;
+  ContentErrors errors;
+  auto wt = autoplay::loadWalkthrough(*c.lib, "Level0", errors);
+  if (!wt) return false;
+  Ref<autoplay::Autoplayer> ap(autoplay::Autoplayer::Start(c.w, wt));
+  auto done = [] {
+    return Global::Process && Global::Process->Tasks.size() > 1 && Global::Process->Tasks[1].value;
+  };
+  for (int i = 0; i < 60 * 600 && ap && ap->running() && !done(); ++i) c.w.tick(0);
+  if (!done() || !ap) return false;
+  ap->stop("enough for the test");
+  return c.settle();
+}
+
 }  // namespace
 
 TEST(StateContent, Level0SolutionRecordsAndEveryHintGivesTheLevelBack) {
@@ -182,18 +201,7 @@ TEST(StateContent, Level0SnapshotMidwayReloadsToTheSameScene) {
   Utils::DeleteSaved("Level0");
   TempDir authoring;
   ContentLevel c(authoring.path);
-  ASSERT_TRUE(c.w.loadSceneNow("Level0"));
-  ContentErrors errors;
-  auto wt = autoplay::loadWalkthrough(*c.lib, "Level0", errors);
-  ASSERT_TRUE(wt);
-  Ref<autoplay::Autoplayer> ap(autoplay::Autoplayer::Start(c.w, wt));
-  auto done = [] {
-    return Global::Process && Global::Process->Tasks.size() > 1 && Global::Process->Tasks[1].value;
-  };
-  for (int i = 0; i < 60 * 600 && ap && ap->running() && !done(); ++i) c.w.tick(0);
-  ASSERT_TRUE(done());
-  ap->stop("enough for the test");
-  ASSERT_TRUE(c.settle());
+  ASSERT_TRUE(playHalfway(c));
 
   // Looping animations keep some objects moving; they are left out of the comparison.
   const std::string before = describe(Global::Level.get());
@@ -215,5 +223,37 @@ TEST(StateContent, Level0SnapshotMidwayReloadsToTheSameScene) {
   EXPECT_EQ(Global::CC->target->name, target);
   EXPECT_GT(std::abs(glm::dot(Global::Camera->node()->rotation(), camrot)), 0.99999f);
   EXPECT_TRUE(c.errors.empty()) << c.errors.front();
+  Utils::DeleteSaved("Level0");
+}
+
+// A damaged midway snapshot that still parses (a null in the camera's rotation, which would
+// leave a camera that sees nothing) is kept aside, and the level plays from fresh to its end.
+TEST(StateContent, Level0DamagedSnapshotIsKeptAsideAndTheLevelPlaysFromFresh) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  TempDir authoring;
+  ContentLevel c(authoring.path);
+  ASSERT_TRUE(playHalfway(c));
+  ASSERT_TRUE(Global::LevelSaver->Save("Level0"));
+  const std::string path = dataDir() + "/Level0.json";
+  RecordJson j = RecordJson::parse(*readFile(path));
+  j["camrot"]["y"] = nullptr;
+  writeFileAtomic(path, j.dump());
+
+  ASSERT_TRUE(c.w.loadSceneNow("Level0"));
+  ContentErrors errors;
+  auto wt = autoplay::loadWalkthrough(*c.lib, "Level0", errors);
+  ASSERT_TRUE(wt);
+  Ref<autoplay::Autoplayer> ap(autoplay::Autoplayer::Start(c.w, wt));
+  for (int i = 0; i < 60 * 600 && ap && ap->running(); ++i) c.w.tick(0);
+  ASSERT_TRUE(ap);
+  EXPECT_EQ(ap->result(), autoplay::Autoplayer::Result::LevelEnded) << ap->finalLine();
+  ASSERT_EQ(c.errors.size(), 1u);
+  EXPECT_NE(c.errors[0].find("the camera's rotation is not of unit length"), std::string::npos)
+      << c.errors[0];
+  EXPECT_NE(c.errors[0].find("kept as"), std::string::npos) << c.errors[0];
+  for (auto& e : std::filesystem::directory_iterator(dataDir()))
+    if (e.path().filename().string().rfind("Level0.json.bad-", 0) == 0)
+      std::filesystem::remove(e.path());
   Utils::DeleteSaved("Level0");
 }

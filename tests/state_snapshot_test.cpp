@@ -47,6 +47,31 @@ void clearSnapshots() {
 
 bool same(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
 
+// A hand-made snapshot of the fixture level that passes its checks: its tasks, the camera's
+// rotation, and entries (added with `add`) at rest, shown and of unit rotation.
+struct HandMade {
+  LevelSaver::AllData d;
+  HandMade() {
+    d.version = 1;
+    d.tasks = {{"t1", false}, {"t2", false}, {"t3", false}};
+    d.triggers = {"FirstLaunch"};
+    d.camrot = identityQuat();
+  }
+  LevelSaver::Obj& add(const std::string& name, const std::string& parent) {
+    LevelSaver::Obj o;
+    o.name = name;
+    o.parent = parent;
+    o.rot = identityQuat();
+    o.pos = Vec3(0);
+    o.scale = Vec3(1);
+    o.act = true;
+    o.ds = {};  // locked, which fits any object
+    d.level.push_back(o);
+    return d.level.back();
+  }
+  void save() const { Utils::SaveJSON(d, kScene); }
+};
+
 }  // namespace
 
 // Play a little, leave through a save, come back: every kind of saved state is back, the
@@ -224,23 +249,12 @@ TEST(Snapshot, UnusableFilesAreKeptAsideAndTheLevelStartsFresh) {
 // them is asked for, and a snapshot naming what the level cannot make is not used.
 TEST(Snapshot, CraftedTemplateNamesLoadNothing) {
   clearSnapshots();
-  LevelSaver::AllData d;
-  d.version = 1;
+  HandMade h;
   for (const char* name : {"Level", "Box", "../../x", "../../x5", "/etc/passwd1", "Gear\\..\\y2",
-                           "ghost3"}) {
-    d.level.push_back({});
-    d.level.back().name = name;
-    d.level.back().parent = std::string(name) == "Level" ? "" : "Level";
-    d.level.back().act = true;
-    d.level.back().rot = identityQuat();
-    d.level.back().pos = Vec3(0);
-    d.level.back().scale = Vec3(1);
-  }
-  d.level[1].pos = {5, 0, 0};
-  d.triggers = {"FirstLaunch"};
-  d.tasks = {{"t1", false}, {"t2", false}, {"t3", false}};
-  d.camrot = identityQuat();
-  Utils::SaveJSON(d, kScene);
+                           "ghost3"})
+    h.add(name, std::string(name) == "Level" ? "" : "Level");
+  h.d.level[1].pos = {5, 0, 0};
+  h.save();
 
   StateWorld sw;
   LogCapture log;
@@ -416,21 +430,13 @@ TEST(Snapshot, OnlyARegularFileOfSaneSizeIsRead) {
 // level's order wins, wherever each came from.
 TEST(Snapshot, SavedParentsIncludeCopiesMadeOnTheWay) {
   clearSnapshots();
-  LevelSaver::AllData d;
-  d.version = 1;
+  HandMade h;
   const std::pair<const char*, const char*> nodes[] = {
       {"Level", ""}, {"Box", "Level"}, {"Gear8", "Level"}, {"Gear7", "Box"},
       {"Slider", "Tooth"}, {"Door", "Gear8"},
   };
-  for (auto [name, parent] : nodes) {
-    d.level.push_back({});
-    d.level.back().name = name;
-    d.level.back().parent = parent;
-    d.level.back().act = true;
-    d.level.back().scale = Vec3(1);
-  }
-  d.triggers = {"FirstLaunch"};
-  Utils::SaveJSON(d, kScene);
+  for (auto [name, parent] : nodes) h.add(name, parent);
+  h.save();
 
   StateWorld sw;
   ASSERT_TRUE(sw.startLevel(kScene));

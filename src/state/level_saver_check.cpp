@@ -111,6 +111,7 @@ std::string LevelSaver::Unusable(const AllData& data) const {
       for (const auto& c : source->children()) addSubtree(c.get(), made);
     }
   }
+  for (const auto& [name, n] : made) placed.insert(name);  // parents inside copies
 
   for (const Obj& o : data.level) {
     auto it = own.find(o.name);
