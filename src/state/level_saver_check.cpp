@@ -97,6 +97,7 @@ std::string LevelSaver::Unusable(const AllData& data) const {
   for (eng::Node* root : {Global::Points.get(),
                           Global::Inventory ? Global::Inventory->node() : nullptr})
     if (root) root->visit([&](eng::Node& n) { placed.insert(n.name); });
+  std::unordered_map<std::string, const eng::Node*> sources;  // by base name, asked once
   for (const Obj& o : data.level) {
     if (longString(o.name) || longString(o.parent))
       return "a node name of " + std::to_string(std::max(o.name.size(), o.parent.size())) +
@@ -104,9 +105,13 @@ std::string LevelSaver::Unusable(const AllData& data) const {
     placed.insert(o.name);
     if (own.count(o.name) || made.count(o.name)) continue;
     std::string base = Utils::ClearNums(o.name);
-    auto fallback = own.find(base);
-    if (const eng::Node* source = scene_nodes::templateSource(
-            base, fallback == own.end() ? nullptr : fallback->second)) {
+    auto [at, fresh] = sources.try_emplace(base, nullptr);
+    if (fresh) {
+      auto fallback = own.find(base);
+      at->second = scene_nodes::templateSource(
+          base, fallback == own.end() ? nullptr : fallback->second);
+    }
+    if (const eng::Node* source = at->second) {
       made.emplace(o.name, source);
       for (const auto& c : source->children()) addSubtree(c.get(), made);
     }

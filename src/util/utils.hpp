@@ -121,7 +121,7 @@ class Utils {
   // is refused). eng::FileError when it exists but cannot be read, is not a regular file or is
   // larger than kMaxSavedBytes.
   static std::optional<std::string> LoadString(const std::string& name);
-  // A level's snapshot is some hundred kB.
+  // A level's snapshot is tens of kB (Level 0: 20 kB).
   static constexpr size_t kMaxSavedBytes = size_t(32) << 20;
   // Deletes the data-folder file of name; false when there was none.
   static bool DeleteSaved(const std::string& name);
