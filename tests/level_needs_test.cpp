@@ -176,7 +176,7 @@ TEST(LevelNeeds, Level0DeclaresEveryNameItsScriptUses) {
   size_t rules = source.find("class Level0");
   ASSERT_NE(rules, std::string::npos);
   source = source.substr(rules);
-  std::regex call(R"re(\b(BN|Lock|Unlock|Dslock|Dsunlock_[drt]|findChild|Play|play|GetPos|GetAngle|GetAngleSnap)\("([^"]+)")re");
+  std::regex call(R"re(\b(BN|Lock|Unlock|Dslock|Dsunlock_[drt]|findChild|Play|play|PlaySfx|Is|GetPos|GetAngle|GetAngleSnap)\("([^"]+)")re");
   std::regex compared(R"re(->name == "([^"]+)")re");
   std::set<std::string> used;
   for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) used.insert((*it)[2]);

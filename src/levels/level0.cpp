@@ -4,8 +4,9 @@
 #include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
-#include "frontend/sound.hpp"
+#include "frontend/sfx.hpp"
 #include "levels/level_needs.hpp"
+#include "levels/level_rules.hpp"
 #include "levels/level_script.hpp"
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
@@ -14,10 +15,6 @@
 namespace game {
 
 namespace {
-void play(const char* clip) {
-  if (Global::Sound) Global::Sound->Play(clip, false, false, 1.f);
-}
-
 // Everything the rules below look up by name.
 const bool kNeeds = RegisterLevelNeeds(
     "Level0", {.level = {{"Pnt"},
@@ -71,71 +68,106 @@ class Level0 : public eng::ComponentT<Level0, LevelScript> {
       if (eng::Node* dirs = BN("Dirs"); dirs && !dirs->pendingDestroy()) world()->destroy(dirs);
   }
 
-  eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override {
-    if (t2 && t2->name == "Pleer1") {
-      co_await CP::StartCoroutine2(this, IPleerShow(t2, true));
-      Dsunlock_d("ocase1");
-    }
-    if (t1 == t2) {
-      if (t1 && t1->name == "veslo" && GetAngleSnap(t1) == 1) {
-        play("metal");
-        Lock("veslo");
-        eng::Node* cbot = BN("cbot");
-        if (cbot) cbot->setActive(true);
-        co_await eng::waitSeconds(1);
-        if (Global::CC && cbot) co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(cbot));
-        if (eng::Node* p = BN("Pleer1")) p->setActive(true);
-        if (Global::CC) Global::CC->moved = false;
-      }
-    } else {
-      if (t1 && t2 && t1->name == "Key1" && t2->name == "KeyHole1") {
-        SetObjFromInv(t1, t2);
-        if (auto* ds = t1->get<DragableSimple>()) {
-          ds->dtype = DragableSimple::DType::isRotable;
-          ds->snap = 1;
-          ds->minAngle = 180;
-          ds->maxAngle = 360;
-          ds->Angle = 360;
-          ds->rotAxis = 0;
-          ds->startLocalRotation = t1->localRotation();
-        }
-        CompleteTask("setkey");
-      } else if (t1 && t2 && t1->name == "Spyglass" && t2->name == "Spy") {
-        SetObjFromInv(t1, t2);
-        if (auto* ds = t1->get<DragableSimple>()) ds->dtype = DragableSimple::DType::isNone;
-        ForceCompleteTask("spyglass");
-        co_await eng::waitSeconds(2);
-        play("stinger1");
-        if (eng::Node* pnt = BN("Pnt")) pnt->setActive(true);
-        if (Global::Effects)
-          if (eng::Node* spark = Global::Effects->findChild("Spark")) spark->setActive(true);
-        eng::Node* island = Global::Points ? Global::Points->findChild("pointIsland") : nullptr;
-        if (Global::CC && island)
-          co_await CP::StartCoroutine2(Global::CC.get(),
-                                       Global::CC->Show(island, nullptr, 6, 0, false));
-        Cutscene::Play("csEnd", false);
-        co_await eng::waitWhile([] { return Cutscene::isPlaying; });
-        EndLevel();
-        co_return;
-      } else {
-        co_await eng::nextFrame();
-        co_return;
-      }
-    }
-    if (t1 && t1->name == "Byashik" && GetPos(t1) == 0) {
-      Lock("Byashik");
-      if (eng::Node* arrow = BN("ArrowQ")) world()->destroy(arrow);
-      CompleteTask("sunduk");
-    }
-    if (t1 && t1->name == "Key1" && GetAngle(t1) == 180) {
-      Lock(t1);
-      if (Global::Animator) Global::Animator->play("kryshka");
-      CompleteTask("openkey");
-      play("unlock");
-    }
-    co_await eng::nextFrame();
-  }
+  eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override;
+
+ private:
+  static const Rules<Level0> kRules;
 };
+
+namespace {
+eng::Routine viewer(Level0& s, Hit h) {
+  co_await CP::StartCoroutine2(&s, s.IPleerShow(h.t2, true));
+  s.Dsunlock_d("ocase1");
+}
+
+eng::Routine oar(Level0& s, Hit) {
+  PlaySfx("metal");
+  s.Lock("veslo");
+  eng::Node* cbot = s.BN("cbot");
+  if (cbot) cbot->setActive(true);
+  co_await eng::waitSeconds(1);
+  if (Global::CC && cbot) co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(cbot));
+  if (eng::Node* p = s.BN("Pleer1")) p->setActive(true);
+  if (Global::CC) Global::CC->moved = false;
+}
+
+void keyIntoHole(Level0& s, const Hit& h) {
+  s.SetObjFromInv(h.t1, h.t2);
+  // The key starts at 360 (that is, 0) and turns over to 180.
+  if (auto* ds = h.t1->get<DragableSimple>()) {
+    ds->dtype = DragableSimple::DType::isRotable;
+    ds->snap = 1;
+    ds->minAngle = 180;
+    ds->maxAngle = 360;
+    ds->Angle = 360;
+    ds->rotAxis = 0;
+    ds->startLocalRotation = h.t1->localRotation();
+  }
+  s.CompleteTask("setkey");
+}
+
+eng::Routine spyglass(Level0& s, Hit h) {
+  s.SetObjFromInv(h.t1, h.t2);
+  if (auto* ds = h.t1->get<DragableSimple>()) ds->dtype = DragableSimple::DType::isNone;
+  s.ForceCompleteTask("spyglass");
+  co_await eng::waitSeconds(2);
+  PlaySfx("stinger1");
+  if (eng::Node* pnt = s.BN("Pnt")) pnt->setActive(true);
+  if (Global::Effects)
+    if (eng::Node* spark = Global::Effects->findChild("Spark")) spark->setActive(true);
+  eng::Node* island = Global::Points ? Global::Points->findChild("pointIsland") : nullptr;
+  if (Global::CC && island)
+    co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Show(island, nullptr, 6, 0, false));
+  Cutscene::Play("csEnd", false);
+  co_await eng::waitWhile([] { return Cutscene::isPlaying; });
+  s.EndLevel();
+}
+}  // namespace
+
+const Rules<Level0> Level0::kRules{{
+    {.name = "shard viewer", .t2 = Is("Pleer1"), .steps = viewer},
+    {.name = "oar",
+     .on = On::Self,
+     .t1 = Is("veslo"),
+     .holds = [](Level0& s, const Hit& h) { return s.GetAngleSnap(h.t1) == 1; },
+     .steps = oar},
+    {.name = "key into the keyhole",
+     .on = On::Use,
+     .t1 = Is("Key1"),
+     .t2 = Is("KeyHole1"),
+     .act = keyIntoHole,
+     .then = Then::Skip("chest")},
+    {.name = "spyglass",
+     .on = On::Use,
+     .t1 = Is("Spyglass"),
+     .t2 = Is("Spy"),
+     .steps = spyglass,
+     .then = Then::Stop()},
+    {.name = "nothing to use", .on = On::Use, .then = Then::Done()},
+    {.name = "chest",
+     .t1 = Is("Byashik"),
+     .holds = [](Level0& s, const Hit& h) { return s.GetPos(h.t1) == 0; },
+     .act =
+         [](Level0& s, const Hit&) {
+           s.Lock("Byashik");
+           if (eng::Node* arrow = s.BN("ArrowQ")) s.world()->destroy(arrow);
+           s.CompleteTask("sunduk");
+         }},
+    {.name = "key turned",
+     .t1 = Is("Key1"),
+     .holds = [](Level0& s, const Hit& h) { return s.GetAngle(h.t1) == 180; },
+     .act =
+         [](Level0& s, const Hit& h) {
+           s.Lock(h.t1);
+           if (Global::Animator) Global::Animator->play("kryshka");
+           s.CompleteTask("openkey");
+           PlaySfx("unlock");
+         }},
+}};
+
+eng::Routine Level0::InteractionLevel(eng::Node* t1, eng::Node* t2) {
+  return kRules.Run(*this, t1, t2);
+}
 
 PAPER_REGISTER(Level0) { t.base("LevelScript"); }
 

@@ -4,6 +4,7 @@
 #include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "levels/level_needs.hpp"
+#include "levels/level_rules.hpp"
 #include "levels/level_script.hpp"
 
 namespace game {
@@ -25,35 +26,68 @@ class LevelSandbox : public eng::ComponentT<LevelSandbox, LevelScript> {
   }
   void First() override { startRoutine(finish()); }
 
-  eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override {
-    const std::string a = t1 ? t1->name : "", b = t2 ? t2->name : "";
-    // What reached the script, for the tests that play this level.
-    eng::logInfo("sandbox: interaction " + a + " " + b + " at frame " +
-                 std::to_string(world()->frame()));
-    if (a == "Button" && b == "Button") {
-      SetTrigger("LightOn");
-      CompleteTask("light");
-    } else if (a == "Key" && b == "Lock") {
-      SetObjFromInv(t1, t2);
-      Lock(t2);
-      SetTrigger("Unlocked");
-      CompleteTask("lock");
-    } else if (b == "Slider" && GetPos(t2) == 2) {
-      Lock(t2);
-      CompleteTask("slide");
-    } else if (b == "Dial" && GetAngleSnap(t2) == 2) {
-      Lock(t2);
-      CompleteTask("dial");
-    }
-    co_await eng::nextFrame();
-  }
+  eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override;
 
  private:
   eng::Routine finish() {
     co_await eng::waitUntil([this] { return GetCurTask().empty(); });
     EndLevel();
   }
+  static const Rules<LevelSandbox> kRules;
 };
+
+// One task per rule; the first that applies is the only one.
+const Rules<LevelSandbox> LevelSandbox::kRules{{
+    {.name = "what reached the script",
+     .act =
+         [](LevelSandbox& s, const Hit& h) {
+           // For the tests that play this level.
+           eng::logInfo("sandbox: interaction " + (h.t1 ? h.t1->name : "") + " " +
+                        (h.t2 ? h.t2->name : "") + " at frame " +
+                        std::to_string(s.world()->frame()));
+         }},
+    {.name = "button",
+     .t1 = Is("Button"),
+     .t2 = Is("Button"),
+     .act =
+         [](LevelSandbox& s, const Hit&) {
+           s.SetTrigger("LightOn");
+           s.CompleteTask("light");
+         },
+     .then = Then::Done()},
+    {.name = "key in the lock",
+     .t1 = Is("Key"),
+     .t2 = Is("Lock"),
+     .act =
+         [](LevelSandbox& s, const Hit& h) {
+           s.SetObjFromInv(h.t1, h.t2);
+           s.Lock(h.t2);
+           s.SetTrigger("Unlocked");
+           s.CompleteTask("lock");
+         },
+     .then = Then::Done()},
+    {.name = "slider at the far end",
+     .t2 = Is("Slider"),
+     .holds = [](LevelSandbox& s, const Hit& h) { return s.GetPos(h.t2) == 2; },
+     .act =
+         [](LevelSandbox& s, const Hit& h) {
+           s.Lock(h.t2);
+           s.CompleteTask("slide");
+         },
+     .then = Then::Done()},
+    {.name = "dial on its last mark",
+     .t2 = Is("Dial"),
+     .holds = [](LevelSandbox& s, const Hit& h) { return s.GetAngleSnap(h.t2) == 2; },
+     .act =
+         [](LevelSandbox& s, const Hit& h) {
+           s.Lock(h.t2);
+           s.CompleteTask("dial");
+         }},
+}};
+
+eng::Routine LevelSandbox::InteractionLevel(eng::Node* t1, eng::Node* t2) {
+  return kRules.Run(*this, t1, t2);
+}
 
 PAPER_REGISTER(LevelSandbox) { t.base("LevelScript"); }
 
