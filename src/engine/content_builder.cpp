@@ -135,7 +135,17 @@ std::vector<std::unique_ptr<Node>> ContentBuilder::scene(const Document& doc) {
 }
 
 std::unique_ptr<Node> ContentBuilder::prefab(const std::string& name) {
-  return prefabTree(name, Place{}, 0);
+  auto root = prefabTree(name, Place{}, 0);
+  nameParts(*root);
+  return root;
+}
+
+void ContentBuilder::nameParts(Node& root) {
+  static const std::string kName = "{name}";
+  root.visit([&](Node& n) {
+    if (&n == &root) return;
+    for (size_t at; (at = n.name.find(kName)) != std::string::npos;) n.name.replace(at, kName.size(), root.name);
+  });
 }
 
 std::unique_ptr<Node> ContentBuilder::build(const Document& doc, const Json& j,
@@ -201,6 +211,7 @@ std::unique_ptr<Node> ContentBuilder::instance(const Document& doc, const Json& 
   }
   for (auto [k, v] : inFileOrder(doc, ptr, j))
     if (*k != "prefab") property(*root, *k, *v, p.at(pointerAppend(ptr, *k)));
+  nameParts(*root);
   if (auto c = j.find("overrides"); c != j.end() && !prefabName.empty())
     overrides(*root, prefabName, doc, *c, ptr + "/overrides", path);
   if (auto c = j.find("components"); c != j.end()) components(*root, doc, *c, ptr + "/components", path);

@@ -56,6 +56,9 @@ class ContentBuilder : public RefResolver {
   std::unique_ptr<Node> instance(const Document& doc, const Json& j, const std::string& ptr,
                                  const std::string& parentPath, size_t index, int depth);
   std::unique_ptr<Node> prefabTree(const std::string& name, const Place& where, int depth);
+  // "{name}" in the names of a prefab's nodes becomes the instance's name ("{name}Knob" in
+  // "Rychag1" is "Rychag1Knob"), so many instances keep every name in a level unique.
+  void nameParts(Node& root);
   void children(Node& n, const Document& doc, const Json& arr, const std::string& ptr,
                 const std::string& path, int depth);
   // One entry of a roots or children array: a node, or a family of them.
