@@ -159,6 +159,35 @@ TEST_F(ObjectsTest, AFastTurnMovesAtMostTenDegreesAFrame) {
   EXPECT_NEAR(d->Angle, 20.f, 1e-4);
 }
 
+// A start pose whose angle about the turning axis reads back as a hair below zero: it starts
+// at 0, on its first slot, and its first step is an ordinary one.
+TEST_F(ObjectsTest, ATurnableStartingAtZeroStartsOnItsFirstSlot) {
+  const Vec3 start(0, 13, 1);  // x reads back from a tiny negative component
+  DragableSimple* dial = object("dial", {0, 0, 5}, DType::isRotable);
+  dial->rotAxis = 0;
+  dial->snap = 4;
+  dial->node()->setLocalEulerAngles(start);
+  dial->InitThis();
+  EXPECT_LT(dial->Angle, 1e-3f);
+  EXPECT_EQ(rules->GetAngleSnap(dial->node()), 0);
+  w.destroyNow(dial->node());
+
+  DragableSimple* lever = object("lever", {0, 0, 5}, DType::isRotable, {0.2f, 2, 2});
+  lever->rotAxis = 0;
+  lever->minAngle = 0;
+  lever->maxAngle = 90;
+  lever->snap = 3;
+  lever->node()->setLocalEulerAngles(start);
+  lever->InitThis();
+  EXPECT_LT(lever->Angle, 1e-3f);
+  press({0, 0.3f, 4.9f});
+  move({0, 0.4f, 4.9f});
+  EXPECT_LE(lever->Angle, 10.001f) << "at most ten degrees a frame";
+  release({0, 0.4f, 4.9f});
+  settle();
+  EXPECT_EQ(rules->GetAngleSnap(lever->node()), 0);
+}
+
 TEST_F(ObjectsTest, ATurnStaysInsideItsArc) {
   DragableSimple* d = object("lever", {0, 0, 5}, DType::isRotable, {2, 2, 0.2f});
   d->rotAxis = 2;

@@ -91,6 +91,44 @@ TEST(World, LifecycleOrderAndDeferredDestroy) {
                                              "a.destroy"}));
 }
 
+// A behaviour taken off a node that stays, deferred or at once: it gets its last calls and no
+// frame after reaches it (the node's other behaviours keep running).
+TEST(World, SingleBehaviourTeardownLeavesTheFrameLoop) {
+  for (bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "destroy(Component*)" : "removeComponentNow");
+    g_log.clear();
+    World w;
+    Node* n = w.adopt(Node::create("N"));
+    auto* gone = n->add<Probe>();
+    gone->id = "gone";
+    n->add<Probe>()->id = "kept";
+    int ticks = 0;
+    gone->startRoutine(counting(&ticks));
+    w.tick(0.016);
+    g_log.clear();
+    if (deferred) {
+      w.destroy(gone);
+      w.tick(0.016);
+    } else {
+      n->removeComponentNow(gone);
+    }
+    EXPECT_EQ(n->get<Probe>()->id, "kept");
+    std::erase_if(g_log, [](const std::string& s) { return s.starts_with("kept"); });
+    if (deferred)
+      EXPECT_EQ(g_log, (std::vector<std::string>{"gone.update", "gone.late", "gone.disable",
+                                                 "gone.destroy"}));
+    else
+      EXPECT_EQ(g_log, (std::vector<std::string>{"gone.disable", "gone.destroy"}));
+    g_log.clear();
+    int before = ticks;
+    w.tick(0.016);
+    w.tick(0.016);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"kept.update", "kept.late", "kept.update",
+                                               "kept.late"}));
+    EXPECT_EQ(ticks, before) << "its routines went with it";
+  }
+}
+
 TEST(World, TransformsFollowParents) {
   World w;
   Node* p = w.adopt(Node::create("P"));
@@ -105,6 +143,20 @@ TEST(World, TransformsFollowParents) {
   EXPECT_NEAR(c->position().x, 2, 1e-5);
   EXPECT_NEAR(c->eulerAngles().y, 90, 1e-3);
   EXPECT_EQ(c->parent(), nullptr);
+}
+
+// Every whole-degree orientation reads back in [0, 360) on each axis and turns back into itself.
+TEST(World, EulerAnglesReadBackBelow360) {
+  for (int x = -89; x <= 89; ++x)
+    for (int y = 0; y < 360; ++y) {
+      Quat q = eulerToQuat(Vec3(float(x), float(y), 0));
+      Vec3 e = quatToEuler(q);
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_GE(e[k], 0.f) << x << " " << y;
+        ASSERT_LT(e[k], 360.f) << x << " " << y << " axis " << k;
+      }
+      ASSERT_GT(std::abs(glm::dot(eulerToQuat(e), q)), 0.99999f) << x << " " << y;
+    }
 }
 
 TEST(World, InstantiateCopiesComponentsAndRemapsInternalRefs) {

@@ -67,9 +67,11 @@ Quat eulerToQuat(const Vec3& deg) {
 }
 
 namespace {
+// [0, 360): a hair below zero wraps to a value that rounds to 360 itself, which is the same
+// orientation as 0 but not the same angle to a caller that clamps or snaps it.
 float wrap360(float a) {
   float r = repeat(a, 360.f);
-  return r;
+  return r < 360.f ? r + 0.f : 0.f;
 }
 }  // namespace
 

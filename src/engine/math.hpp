@@ -2,7 +2,7 @@
 // Vectors, quaternions and the engine's angle conventions.
 //
 // World: y up, +z forward, +x right (left-handed). Euler angles (degrees) apply z, then x, then
-// y, and read back in 0..360. Orientation interpolation is normalised linear interpolation on
+// y, and read back in [0, 360). Orientation interpolation is normalised linear interpolation on
 // the shorter arc.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -44,7 +44,7 @@ float moveTowards(float cur, float target, float maxDelta);
 
 // Euler angles in degrees, applied z, then x, then y.
 Quat eulerToQuat(const Vec3& deg);
-// Read back in 0..360.
+// Read back in [0, 360).
 Vec3 quatToEuler(const Quat& q);
 Quat angleAxis(float deg, const Vec3& axis);
 // Orientation whose forward (+z) is `forward` and whose up is as close to `up` as possible.

@@ -251,17 +251,7 @@ Component* Node::addComponent(std::unique_ptr<Component> c) {
 void Node::removeComponentNow(Component* c) {
   for (size_t i = 0; i < components_.size(); ++i) {
     if (components_[i].get() != c) continue;
-    if (world_ && c->inWorld_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        world_->behaviourDisabled(b);
-        if (b->awoken_ && !b->destroyed_) {
-          b->destroyed_ = true;
-          b->onDestroy();
-        }
-      }
-      c->inWorld_ = false;
-      c->detached();
-    }
+    if (world_) world_->componentDetaching(c, true);
     // The list may have changed in the callbacks.
     for (size_t j = 0; j < components_.size(); ++j)
       if (components_[j].get() == c) {

@@ -160,22 +160,27 @@ void World::detachTree(Node* n, bool runDestroy) {
   for (Node* k : kids) detachTree(k, runDestroy);
   std::vector<Component*> comps;
   for (auto& c : n->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
-    if (!c->inWorld_) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-      disableBehaviour(b);
-      if (runDestroy && b->awoken_ && !b->destroyed_) {
-        b->destroyed_ = true;
-        b->onDestroy();
-      }
-      stopRoutinesOf(b);
-      if (b->worldIndex_ < behaviours_.size() && behaviours_[b->worldIndex_] == b)
-        behaviours_[b->worldIndex_] = nullptr;
-    }
-    c->inWorld_ = false;
-    c->detached();
-  }
+  for (Component* c : comps) componentDetaching(c, runDestroy);
   n->world_ = nullptr;
+}
+
+// The one way out of the world for a component, whether its node goes with it or not: the
+// behaviour's slot is cleared before the component can be freed, so no pass or compaction
+// reaches it afterwards.
+void World::componentDetaching(Component* c, bool runDestroy) {
+  if (!c->inWorld_) return;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    disableBehaviour(b);
+    if (runDestroy && b->awoken_ && !b->destroyed_) {
+      b->destroyed_ = true;
+      b->onDestroy();
+    }
+    stopRoutinesOf(b);
+    if (b->worldIndex_ < behaviours_.size() && behaviours_[b->worldIndex_] == b)
+      behaviours_[b->worldIndex_] = nullptr;
+  }
+  c->inWorld_ = false;
+  c->detached();
 }
 
 void World::destroy(Node* n) {

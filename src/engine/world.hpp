@@ -137,6 +137,9 @@ class World {
   void behaviourEnabled(Behaviour* b);
   void behaviourDisabled(Behaviour* b);
   void componentAttached(Component* c);
+  // Disables (and with runDestroy destroys) a component that leaves the world, alone or with
+  // its node.
+  void componentDetaching(Component* c, bool runDestroy);
 
  private:
   void attachTree(Node* n);
