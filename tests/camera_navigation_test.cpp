@@ -89,6 +89,60 @@ TEST_F(Navigation, AFlightCutOffWithItsOwnerFreesTheCamera) {
   EXPECT_EQ(at(), "pointB");
 }
 
+// Cut off on its way to a close-up: the camera is as it was, free to turn and to go back.
+TEST_F(Navigation, AFlightToACloseUpCutOffLeavesTheCameraFree) {
+  flyTo("pointA");
+  POV* close = find("closeNear")->get<POV>();
+  CP::StartCoroutine2(close, cc().Fly(close->node()));
+  tick(10);
+  ASSERT_TRUE(cc().lockrot);
+  close->setEnabled(false);
+  tick();
+  EXPECT_FALSE(cc().infly);
+  EXPECT_FALSE(cc().lockrot);
+  EXPECT_EQ(at(), "pointA");
+  EXPECT_TRUE(backButton().interactable);
+  EXPECT_EQ(Global::UI->findChild("Label")->get<Text>()->color, Color(1.f));
+  float y0 = yaw();
+  gesture(px({0.4f, 0.5f}), {px({0.5f, 0.5f}), px({0.6f, 0.5f})});
+  EXPECT_NE(yaw(), y0) << "drags turn the camera again";
+}
+
+// A drag leaves `moved` set; the next press starts afresh even where no orbiting runs.
+TEST_F(Navigation, TapsWorkAtACloseUpReachedByBackAfterADrag) {
+  flyTo("closeNear");
+  flyTo("pointA");
+  gesture(px({0.4f, 0.5f}), {px({0.5f, 0.5f}), px({0.6f, 0.5f})});
+  ASSERT_TRUE(cc().moved);
+  tickSeconds(2);
+  cc().back = true;
+  tick();
+  tick();
+  settle();
+  ASSERT_EQ(at(), "closeNear");
+  ASSERT_TRUE(cc().lockrot);
+  tapNode(find("pointA"));
+  settle();
+  EXPECT_EQ(at(), "pointA");
+}
+
+// The last tap's answer outlives the level it was cast in: a restart frees every collider, and
+// the next tap that meets nothing must not look at the old one.
+TEST_F(Navigation, ATapAfterARestartThatMeetsNothingDoesNothing) {
+  tapNode(find("pointA"));
+  settle();
+  ASSERT_EQ(at(), "pointA");
+  ASSERT_TRUE(lw.startLevel("CamLevel", 200));
+  settle();
+  ASSERT_EQ(at(), "pointStart");
+  tap(screenOf(camNode().position() + Vec3(0, 4.5f, 10)));  // the sky
+  settle();
+  EXPECT_EQ(at(), "pointStart");
+  tapNode(find("pointA"));
+  settle();
+  EXPECT_EQ(at(), "pointA");
+}
+
 TEST_F(Navigation, DragsAndPressesOnHeldObjectsNeverTap) {
   Vec2 a = screenOf(find("pointA"));
   gesture(a, {a + px({0.03f, 0.f}), a + px({0.06f, 0.f})});

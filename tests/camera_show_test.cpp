@@ -84,16 +84,37 @@ TEST_F(Shows, WithoutBackTheCameraStaysAndFlightsAreRefused) {
   EXPECT_TRUE(cc().first);
 }
 
-TEST_F(Shows, AShowWaitsForAFlightUnderWay) {
+// A show asked for during a flight runs after it, and counts as a show from the start: who
+// waits for `inshow` to clear waits for its end.
+TEST_F(Shows, AShowWaitsForAFlightUnderWayAndCountsAsAShowMeanwhile) {
   camNode().setLocalEulerAngles({0, 0, 0});
   tap(screenOf(find("pointA")));
   ASSERT_TRUE(cc().infly);
   RoutineHandle h = show(view, thing, 0.5f, 0.f, true);
-  EXPECT_FALSE(cc().inshow);
-  settle();
+  EXPECT_TRUE(cc().inshow);
+  bool shown = false;
+  for (int i = 0; i < 600 && cc().inshow; ++i) {
+    tick();
+    shown = shown || camNode().position() == view->position();
+  }
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(h.done());
   EXPECT_EQ(cc().target.get(), find("pointA"));
   EXPECT_EQ(camNode().position(), find("pointA")->position()) << "the show came back to it";
+
+  // A waiting show cut off with its owner leaves nothing behind; the flight goes on.
+  Node* owner = w.adopt(Node::create("Owner"));
+  auto* b = owner->add<Grabber>();
+  CP::StartCoroutine2(&cc(), cc().Fly(find("pointB")));
+  CP::StartCoroutine2(b, cc().Show(view, thing, 0.5f, 0.f, true));
+  EXPECT_TRUE(cc().inshow);
+  tick(5);
+  w.destroy(owner);
+  tick();
+  EXPECT_FALSE(cc().inshow);
+  EXPECT_TRUE(cc().infly);
+  settle();
+  EXPECT_EQ(cc().target.get(), find("pointB"));
 }
 
 TEST_F(Shows, DroppedDuringReplay) {

@@ -1,5 +1,6 @@
 // Shared level operations: lanterns, reset levers, contact tests, the shard viewer and level
 // animations.
+#include "camera/pov.hpp"
 #include "engine/animation.hpp"
 #include "engine/ui_widgets.hpp"
 #include "objects_fixture.hpp"
@@ -112,6 +113,28 @@ TEST_F(ObjectsTest, TheShardViewerShowsThePlacesHintOnlyBeforeTheFirstShard) {
     for (Node* r : w.roots()) r->visit([&](Node& n) { copies += n.name == "shard1"; });
     EXPECT_EQ(copies, 1) << "the viewpoint copy is gone";
   }
+}
+
+TEST_F(ObjectsTest, TheShardViewerStartedDuringAFlightShowsWhenItEnds) {
+  Node* shard = object("shard1", {10, 0, 10}, DType::isPickable)->node();
+  Node* viewer = level->createChild("Pleer1");
+  Node* point = level->createChild("pointAway");
+  point->setPosition({0, 0, -3});
+  point->add<POV>();
+  CP::StartCoroutine2(cc, cc->Fly(point));
+  ASSERT_TRUE(cc->infly);
+  RoutineHandle h = rules->startRoutine(rules->IPleerShow(viewer, false));
+  bool shown = false;
+  for (int i = 0; i < 200 && !h.done(); ++i) {
+    frames();
+    Vec3 look = glm::normalize(shard->position() - cam->node()->position());
+    shown = shown || (glm::length(cam->node()->position() - Vec3(5, 0, 10)) < 4.1f &&
+                      glm::dot(cam->node()->forward(), look) > 0.99f);
+  }
+  EXPECT_TRUE(h.done());
+  EXPECT_TRUE(shown) << "the show ran once the flight was over";
+  EXPECT_EQ(cc->target.get(), point);
+  EXPECT_LT(glm::length(cam->node()->position() - point->position()), 1e-4f);
 }
 
 TEST_F(ObjectsTest, CheckAnimSeesOnlyAPlayingClip) {

@@ -61,6 +61,12 @@ void CameraController::update() {
   if (auto* rs = w.service<eng::RenderSettings>(); rs && rs->skybox)
     rs->skybox->setFloat("_Rotation", -static_cast<float>(w.time()));
 
+  // Every press starts as a tap, whatever this frame does with it: a press over the UI or at a
+  // close-up never reaches the orbit input, and must not inherit the last drag's `moved`.
+  if (MInput::GetMouseButtonDown(w, 0)) {
+    lastPosition = pointerViewport();
+    moved = false;
+  }
   if (!level::TakesInput() || (MInput::GetMouseButton(w, 0) && Utils::IsPointerOverUIObject(w))) {
     lastPosition = pointerViewport();
     return;
@@ -82,10 +88,6 @@ void CameraController::orbitInput() {
   eng::World& w = *world();
   bool held = MInput::GetMouseButton(w, 0);
   eng::Vec3 p = pointerViewport();
-  if (MInput::GetMouseButtonDown(w, 0)) {
-    lastPosition = p;
-    moved = false;
-  }
   eng::Vec2 d(0.f);
   if (held) {
     deltaV = eng::Vec2(0.f);

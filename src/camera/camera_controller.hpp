@@ -85,6 +85,8 @@ class CameraController : public eng::BehaviourT<CameraController> {
   void update() override;
 
  private:
+  struct BusyGuard;  // frees the camera when a flight or show is cut off
+  bool flying_ = false;  // a flight (not a show) moves the camera
   void orbitInput();
   void backNavigation();
   void setBackButton(bool interactable);

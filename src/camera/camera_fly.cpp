@@ -31,22 +31,6 @@ eng::Quat lookFrom(const eng::Vec3& from, const eng::Vec3& to, const eng::Quat& 
   return eng::lookRotation(d, up);
 }
 
-// Clears the camera's busy flags if a flight or show is cut off (its owner disabled or gone),
-// so the camera never stays locked; a flight that never arrived leaves no history entry.
-struct BusyGuard {
-  eng::Ref<CameraController> cc;
-  bool show = false;
-  eng::Node* pushed = nullptr;
-  bool done = false;
-  ~BusyGuard() {
-    if (done || !cc) return;
-    cc->infly = false;
-    if (show) cc->inshow = false;
-    auto& h = cc->history;
-    if (pushed && !h.empty() && (h.back().get() == pushed || !h.back())) h.pop_back();
-  }
-};
-
 struct Framing {
   eng::Vec3 size{0.f};
   float s = 1;
@@ -104,19 +88,44 @@ void setOrthographic(eng::Camera& c, float size) {
 
 }  // namespace
 
+// Puts the camera back as it was before a flight or show that is cut off (its owner disabled or
+// gone), so it never stays locked: a flight that never arrived leaves no history entry, no
+// close-up lock of a point it did not reach, and the back button as the history says.
+struct CameraController::BusyGuard {
+  eng::Ref<CameraController> cc;
+  bool fly = false;   // this routine set `infly`
+  bool show = false;  // this routine set `inshow`
+  bool flight = false;  // a flight, which pushed `pushed` onto the history
+  eng::Ref<eng::Node> pushed;
+  bool lockrotBefore = false;
+  bool done = false;
+  ~BusyGuard() {
+    if (done || !cc) return;
+    if (fly) cc->infly = false;
+    if (show) cc->inshow = false;
+    if (!flight) return;
+    cc->flying_ = false;
+    auto& h = cc->history;
+    if (!h.empty() && h.back() == pushed) h.pop_back();  // both null when the point is gone
+    cc->lockrot = lockrotBefore;
+    cc->setBackButton(h.size() > 1);
+  }
+};
+
 eng::Routine CameraController::Fly(eng::Node* tar) {
   eng::Ref<eng::Node> goal(tar);
-  if (!goal || level::Replaying() || (!first && goal == target) ||
-      infly)
+  // A show waiting for its turn counts as a show: the camera is promised to it.
+  if (!goal || level::Replaying() || (!first && goal == target) || infly || inshow)
     co_return;
   eng::Camera* c = cam();
   if (!c) co_return;
   eng::Ref<eng::Camera> camRef(c);
+  BusyGuard guard{eng::Ref<CameraController>(this), true, false, true, goal, lockrot};
   setBackButton(false);
   inact = false;
   infly = true;
+  flying_ = true;
   history.emplace_back(goal);
-  BusyGuard guard{eng::Ref<CameraController>(this), false, goal.get()};
   axisX = axisY = 0;
   eng::Node* cn = node();
   const eng::Vec3 fromPos = cn->position();
@@ -187,6 +196,7 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
   if (auto* gc = goal->get<eng::Collider>()) gc->setEnabled(false);
   if (history.size() > 1) setBackButton(true);
   infly = false;
+  flying_ = false;
   guard.done = true;
 }
 
@@ -199,17 +209,23 @@ eng::Routine CameraController::Show(eng::Node* from, eng::Node* to, float sec, f
     eng::logWarn("camera: a show without a place to look from is ignored");
     co_return;
   }
+  // The show counts from now, also while it waits: whoever waits for `inshow` to clear waits
+  // for its end.
+  const bool wasShowing = inshow;
+  inshow = true;
+  BusyGuard guard{self, false, !wasShowing};
   // A flight still under way ends first: two routines must not both move the camera.
   // The condition refers to the frame's own `self`: captures with destructors in a co_await
   // expression are not safe with every compiler.
-  if (infly && !inshow) co_await eng::waitUntil([&self] { return !self || !self->infly; });
+  if (flying_) co_await eng::waitUntil([&self] { return !self || !self->flying_; });
   if (!self || !fromRef) co_return;
 
   eng::Node* cn = node();
   const eng::Vec3 backPos = cn->position();
   const eng::Quat backRot = cn->rotation();
+  guard.fly = true;
+  guard.show = true;
   infly = inshow = true;
-  BusyGuard guard{self, true};
   const eng::Vec3 start = fromRef->position();
   eng::Quat rot = toRef ? lookFrom(start, toRef->position(), fromRef->rotation())
                         : fromRef->rotation();

@@ -49,7 +49,7 @@ void Ground::OnUp(const eng::Vec3& pos) {
 }
 
 void Ground::lateUpdate() {
-  const eng::RaycastHit* hit = TapThisFrame(*world());
+  std::optional<eng::RaycastHit> hit = TapThisFrame(*world());
   if (hit && hit->node() == node()) OnUp(hit->point);
 }
 

@@ -51,7 +51,7 @@ void POV::OnUp() {
 }
 
 void POV::lateUpdate() {
-  const eng::RaycastHit* hit = TapThisFrame(*world());
+  std::optional<eng::RaycastHit> hit = TapThisFrame(*world());
   if (hit && hit->node() == node()) OnUp();
 }
 

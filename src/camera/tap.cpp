@@ -9,13 +9,14 @@
 namespace game {
 
 namespace {
-// This frame's answer, kept per world.
+// This frame's answer, kept per world. It outlives the frame, so it holds no plain pointer:
+// a level restart frees every collider.
 struct TapCast {
   explicit TapCast(eng::World&) {}
   uint64_t frame = ~uint64_t{0};
-  bool hasHit = false;
-  eng::RaycastHit hit;
-  eng::Ref<eng::Collider> collider;
+  eng::Ref<eng::Collider> collider;  // null: no tap, or nothing hit
+  eng::Vec3 point{0.f}, normal{0.f};
+  float distance = 0;
 };
 
 bool tapReleased(eng::World& w) {
@@ -27,23 +28,28 @@ bool tapReleased(eng::World& w) {
 }
 }  // namespace
 
-const eng::RaycastHit* TapThisFrame(eng::World& w) {
+std::optional<eng::RaycastHit> TapThisFrame(eng::World& w) {
   TapCast& tc = w.ensureService<TapCast>();
   if (tc.frame != w.frame()) {
     tc.frame = w.frame();
-    tc.hasHit = false;
     tc.collider = nullptr;
     if (MInput::GetMouseButtonDown(w, 0) && Global::CC) Global::CC->wasdrag = Global::CC->inact;
     eng::Camera* cam = Global::Camera.get();
+    eng::RaycastHit hit;
     if (cam && tapReleased(w)) {
       eng::Vec3 px = MInput::mousePosition(w);
-      tc.hasHit = eng::physics::raycast(w, cam->screenPointToRay({px.x, px.y}), tc.hit,
-                                        eng::kInfinity, cam->cullingMask);
-      tc.collider = tc.hit.collider;
+      if (eng::physics::raycast(w, cam->screenPointToRay({px.x, px.y}), hit, eng::kInfinity,
+                                cam->cullingMask)) {
+        tc.collider = hit.collider;
+        tc.point = hit.point;
+        tc.normal = hit.normal;
+        tc.distance = hit.distance;
+      }
     }
   }
-  if (!tc.hasHit || !tc.collider) return nullptr;
-  return &tc.hit;
+  // A point's tap may destroy what a later caller in the same frame would have been told of.
+  if (!tc.collider) return std::nullopt;
+  return eng::RaycastHit{tc.point, tc.normal, tc.distance, tc.collider.get()};
 }
 
 }  // namespace game
