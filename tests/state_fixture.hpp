@@ -66,7 +66,7 @@ inline std::unique_ptr<Node> stateTemplate(const std::string& path) {
 }
 
 // Level: Box (collider) > Lamp (inactive); Door (turnable about y, 4 snaps); Slider; Key
-// (pickable); povA (a point of view inside the level). Points: pointStart, point2, point3.
+// (pickable) > Bow; povA (a point of view inside the level). Points: pointStart, point2, point3.
 inline void buildStateScene(World& w) {
   auto points = Node::create("Points");
   int i = 0;
@@ -87,7 +87,9 @@ inline void buildStateScene(World& w) {
   auto* slider = addDrag(level->createChild("Slider"), DragableSimple::DType::isDragable);
   slider->boundsMax = {2, 0, 0};
   slider->snap = 2;
-  addDrag(level->createChild("Key"), DragableSimple::DType::isPickable);
+  Node* key = level->createChild("Key");
+  addDrag(key, DragableSimple::DType::isPickable);
+  key->createChild("Bow")->setLocalPosition({0, 0.5f, 0});
   Node* povA = level->createChild("povA");
   povA->add<POV>();
   povA->add<SphereCollider>();

@@ -168,6 +168,8 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
   EXPECT_EQ(key->layer, 5) << "an item in a slot is on the UI layer";
   EXPECT_EQ(key->localScale(), Vec3(0.5f));
   EXPECT_EQ(sw.at("Key"), nullptr) << "an item in the inventory is no longer under the level";
+  ASSERT_NE(key->findChild("Bow"), nullptr) << "an item keeps what it carries";
+  EXPECT_EQ(key->findChild("Bow")->localPosition(), Vec3(0, 0.5f, 0));
   gear = sw.at("Gear7");
   ASSERT_NE(gear, nullptr) << "a numbered copy is made again from its template";
   EXPECT_EQ(gear->localPosition(), Vec3(3, 2, 1));
@@ -197,6 +199,53 @@ TEST(Snapshot, RoundTripThroughTheStartUp) {
   ASSERT_TRUE(Global::LevelSaver->Load(kScene));
   EXPECT_EQ(key->parent(), sw.level());
   EXPECT_EQ(key->layer, 0);
+  clearSnapshots();
+}
+
+// A pause while an object is held or still snapping keeps it where it comes to rest, never
+// half-way; the live objects are not moved by the save.
+TEST(Snapshot, HeldOrSnappingObjectsAreSavedAtTheSnapTheyAreGoingTo) {
+  clearSnapshots();
+  StateWorld sw;
+  ASSERT_TRUE(sw.startLevel(kScene));
+  Node* slider = sw.at("Slider");
+  Node* door = sw.at("Door");
+  auto* ds = slider->get<DragableSimple>();
+  auto* dd = door->get<DragableSimple>();
+  struct Case {
+    const char* what;
+    bool held;
+    float tm;
+    float x, angle;  // where they are
+    float savedX, savedAngle;
+  };
+  const Case cases[] = {
+      {"held", true, 10, 0.7f, 70, 1, 90},
+      {"snapping", false, 0.5f, 0.85f, 80, 1, 90},
+      {"released, the snap not begun", false, 0, 1.4f, 130, 1, 90},
+      {"pressed again during a snap", true, 0.5f, 1.6f, 150, 2, 180},
+      {"idle", false, 10, 0.7f, 70, 0.7f, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ds->drag = dd->drag = c.held;
+    ds->tm = dd->tm = c.tm;
+    slider->setLocalPosition({c.x, 0, 0});
+    dd->Angle = c.angle;
+    dd->Rotate();
+    dd->starta = 50;
+    dd->snapangle = 90;  // the target the snap took at its first step
+    LevelSaver::AllData d = Global::LevelSaver->Capture();
+    auto saved = [&](const char* name) {
+      return *std::find_if(d.level.begin(), d.level.end(),
+                           [&](const LevelSaver::Obj& o) { return o.name == name; });
+    };
+    EXPECT_NEAR(saved("Slider").pos.x, c.savedX, 1e-5f);
+    EXPECT_NEAR(saved("Door").ds.Angle, c.savedAngle, 1e-3f);
+    EXPECT_TRUE(same(saved("Door").rot, eulerToQuat({0, c.savedAngle, 0})));
+    EXPECT_EQ(slider->localPosition().x, c.x);
+    EXPECT_EQ(dd->Angle, c.angle);
+  }
   clearSnapshots();
 }
 

@@ -128,12 +128,16 @@ eng::Vec3 DragableSimple::alignedPosition() const {
   return n ? glm::inverse(n->localRotation()) * n->localPosition() : eng::Vec3(0.f);
 }
 
+eng::Quat DragableSimple::rotationAt(float angle) const {
+  eng::Vec3 e = eng::quatToEuler(startLocalRotation);
+  e[rotAxis] = angle;
+  return eng::eulerToQuat(e);
+}
+
 void DragableSimple::Rotate() {
   eng::Node* n = node();
   if (!n || rotAxis < 0 || rotAxis > 2) return;
-  eng::Vec3 e = eng::quatToEuler(startLocalRotation);
-  e[rotAxis] = Angle;
-  n->setLocalEulerAngles(e);
+  n->setLocalRotation(rotationAt(Angle));
 }
 
 void DragableSimple::GenSpoints() {
@@ -165,20 +169,40 @@ void DragableSimple::reportSelf() {
   if (n) level::ReportInteraction(*this, n, n);
 }
 
+eng::Vec3 DragableSimple::nearestSnapPosition(const eng::Vec3& p) {
+  GenSpoints();
+  eng::Vec3 to = snapto;
+  float best = 10000;
+  for (const eng::Vec3& s : sPointsD) {  // the earlier of equally near points wins
+    float d = glm::length(s - p);
+    if (d < best) {
+      best = d;
+      to = s;
+    }
+  }
+  return to;
+}
+
+float DragableSimple::nearestSnapAngle(float angle) {
+  GenSpoints();
+  float to = snapangle;
+  float best = 10000;
+  for (float a : sPointsR) {  // the later of equally near angles wins
+    float d = std::fabs(eng::deltaAngle(angle, a));
+    if (d <= best) {
+      best = d;
+      to = a;
+    }
+  }
+  return to;
+}
+
 void DragableSimple::SnapPosition(float t, bool inter) {
   eng::Node* n = node();
   if (!n) return;
   if (snap > 0) {
     eng::Vec3 p = alignedPosition();
-    GenSpoints();
-    float best = 10000;
-    for (const eng::Vec3& s : sPointsD) {  // the earlier of equally near points wins
-      float d = glm::length(s - p);
-      if (d < best) {
-        best = d;
-        snapto = s;
-      }
-    }
+    snapto = nearestSnapPosition(p);
     n->setLocalPosition(n->localRotation() * eng::lerp(p, snapto, t));
   }
   if (t == 1.f && inter) reportSelf();
@@ -186,17 +210,10 @@ void DragableSimple::SnapPosition(float t, bool inter) {
 
 void DragableSimple::SnapRotation(float t, bool inter) {
   if (snap > 0) {
-    GenSpoints();
-    float best = 10000;
-    for (float a : sPointsR) {  // the later of equally near angles wins
-      float d = std::fabs(eng::deltaAngle(Angle, a));
-      if (d <= best) {
-        best = d;
-        if (t == 0.f) {
-          snapangle = a;
-          starta = Angle;
-        }
-      }
+    float a = nearestSnapAngle(Angle);
+    if (t == 0.f && !sPointsR.empty()) {  // the target is fixed when the snap starts
+      snapangle = a;
+      starta = Angle;
     }
     Angle = eng::lerpAngle(starta, snapangle, t);
     Rotate();
@@ -208,6 +225,23 @@ void DragableSimple::SnapRotation(float t, bool inter) {
   }
   if (inter) reportSelf();
   if (isOrigami && or_) or_->Normalize();
+}
+
+DragableSimple::Rest DragableSimple::RestingPose() {
+  eng::Node* n = node();
+  if (!n) return {};
+  Rest r{n->localPosition(), n->localRotation(), Angle};
+  const bool snapping = (!drag || orFail) && tm <= 1;
+  if ((!drag && !snapping) || snap <= 0) return r;
+  if (dtype == DType::isDragable) {
+    r.localPosition = n->localRotation() * nearestSnapPosition(alignedPosition());
+  } else if (dtype == DType::isRotable && rotAxis >= 0 && rotAxis <= 2) {
+    // A snap under way keeps the target it took at its first step; before that step, and
+    // while held, the target is the nearest snap angle.
+    r.Angle = snapping && tm > 0 ? snapangle : nearestSnapAngle(Angle);
+    r.localRotation = rotationAt(r.Angle);
+  }
+  return r;
 }
 
 eng::Vec3 DragableSimple::GetOnPlane(const eng::Ray& ray) const {

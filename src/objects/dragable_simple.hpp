@@ -116,6 +116,14 @@ class DragableSimple : public eng::BehaviourT<DragableSimple>, public FoldHinge 
   // One snap step at progress t in 0..1; inter: report the interaction when t is exactly 1.
   void SnapPosition(float t, bool inter);
   void SnapRotation(float t, bool inter);
+  // Where the object comes to rest: a held or snapping slide or turn at the snap it is going to
+  // (as it stands when it has no snaps or is idle). Local pose and `Angle`.
+  struct Rest {
+    eng::Vec3 localPosition{0.f};
+    eng::Quat localRotation = eng::identityQuat();
+    float Angle = 0;
+  };
+  Rest RestingPose();
   // One slide or turn step along the pointer ray.
   void DragObject(const eng::Ray& ray);
   void RotateObject(const eng::Ray& ray);
@@ -150,6 +158,11 @@ class DragableSimple : public eng::BehaviourT<DragableSimple>, public FoldHinge 
   }
 
  private:
+  // Nearest snap (after rebuilding the lists); the current target when none qualifies.
+  eng::Vec3 nearestSnapPosition(const eng::Vec3& p);
+  float nearestSnapAngle(float angle);
+  // startLocalRotation with the angle about rotAxis replaced.
+  eng::Quat rotationAt(float angle) const;
   void reportSelf();
   void pressPhase(eng::World& w);
   void holdPhase(eng::World& w);

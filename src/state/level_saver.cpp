@@ -39,7 +39,15 @@ LevelSaver::AllData LevelSaver::Capture() const {
     o.act = n->activeSelf();
     o.col = colliderOn(*n);
     o.ds = {};  // zero values for a node that has no draggable
-    if (auto* ds = n->get<DragableSimple>()) ds->CopyToDS(o.ds);
+    if (auto* ds = n->get<DragableSimple>()) {
+      ds->CopyToDS(o.ds);
+      // A snapshot holds resting poses: an object held or still snapping is kept at the snap
+      // it is going to, never half-way.
+      DragableSimple::Rest rest = ds->RestingPose();
+      o.pos = rest.localPosition;
+      o.rot = rest.localRotation;
+      o.ds.Angle = rest.Angle;
+    }
     d.level.push_back(std::move(o));
   }
   for (POV* p : scene_nodes::povsUnder(Global::Points.get()))

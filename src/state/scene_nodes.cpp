@@ -15,12 +15,22 @@ void appendSubtree(eng::Node* root, std::vector<eng::Node*>& out) {
   if (root) root->visit([&](eng::Node& n) { out.push_back(&n); });
 }
 
+namespace {
+// Every item below n with what it carries: an item's children belong to it, not to the bar.
+void appendItems(eng::Node& n, std::vector<eng::Node*>& out) {
+  for (const auto& c : n.children()) {
+    if (c->get<DragableSimple>())
+      appendSubtree(c.get(), out);
+    else
+      appendItems(*c, out);
+  }
+}
+}  // namespace
+
 std::vector<eng::Node*> levelAndInventoryItems() {
   std::vector<eng::Node*> out;
   appendSubtree(Global::Level.get(), out);
-  if (Global::Inventory)
-    for (DragableSimple* d : Global::Inventory->node()->getAllInChildren<DragableSimple>(true))
-      out.push_back(d->node());
+  if (Global::Inventory) appendItems(*Global::Inventory->node(), out);
   return out;
 }
 

@@ -17,7 +17,8 @@ namespace scene_nodes {
 
 // `root` and everything under it, inactive nodes included, parents before children.
 void appendSubtree(eng::Node* root, std::vector<eng::Node*>& out);
-// The level root's subtree, then the node of every draggable found under the inventory.
+// The level root's subtree, then the subtree of every item (a node with a draggable) found
+// under the inventory.
 std::vector<eng::Node*> levelAndInventoryItems();
 // Every point of view under root, inactive included, in hierarchy order.
 std::vector<POV*> povsUnder(eng::Node* root);
