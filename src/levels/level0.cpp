@@ -83,10 +83,11 @@ eng::Routine viewer(Level0& s, Hit h) {
 eng::Routine oar(Level0& s, Hit) {
   PlaySfx("metal");
   s.Lock("veslo");
-  eng::Node* cbot = s.BN("cbot");
+  eng::Ref<eng::Node> cbot(s.BN("cbot"));  // kept across the wait
   if (cbot) cbot->setActive(true);
   co_await eng::waitSeconds(1);
-  if (Global::CC && cbot) co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(cbot));
+  if (Global::CC && cbot)
+    co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(cbot.get()));
   if (eng::Node* p = s.BN("Pleer1")) p->setActive(true);
   if (Global::CC) Global::CC->moved = false;
 }

@@ -83,7 +83,9 @@ void LevelScript::ResetOri(eng::Node* t1) {
 eng::Routine LevelScript::Lanterns(int from, int to, bool init) {
   eng::World* w = world();
   eng::Ref<eng::Node> on(BN("LanternOn"));
-  const eng::Node* glow = Global::Container ? Global::Container->Get("LanternGlow") : nullptr;
+  // Kept across the waits between lanterns.
+  eng::Ref<const eng::Node> glow(Global::Container ? Global::Container->Get("LanternGlow")
+                                                   : nullptr);
   if (!w || !on) {
     eng::logError("content: the level has no 'LanternOn' node");
     co_return;

@@ -85,7 +85,7 @@ eng::Routine Recorder::Record() {
   std::vector<Tfm> all = GetState();
   reportDuplicates(all);
   eng::logInfo("START RECORDING!!!");
-  eng::Node* cam = Global::Camera ? Global::Camera->node() : node();
+  eng::Ref<eng::Node> cam(Global::Camera ? Global::Camera->node() : node());
   eng::Vec3 campos = cam->position();
   eng::Quat camrot = cam->rotation();
 
@@ -117,6 +117,7 @@ eng::Routine Recorder::Record() {
         all1 = std::move(all);
         cur1 = state;
         std::vector<Tfm> d = CompareStatesH(all1, cur1);
+        if (!cam) cam = node();  // the camera went away: go on with this one
         if (cameraMoved(*cam, campos, camrot) || !d.empty()) {
           Step s;
           s.tmf = tm;
