@@ -230,7 +230,8 @@ TEST(Content, PrefabInstancesTakeOverridesAndExtras) {
       {"prefab": "Chest", "name": "Big", "position": [0, 0, 5], "layer": "UI",
        "overrides": {
          ".": {"components": {"TestCollider": {"isTrigger": true}}},
-         "Lid": {"rotation": [0, 90, 0], "components": {"TestDoor": {"speed": 4, "enabled": false}}},
+         "Lid": {"rotation": [0, 90, 0], "components": {"TestDoor": {"speed": 4, "enabled": false}},
+                 "children": [{"name": "Gem"}]},
          "Lid/Hinge": {"name": "Hinge2", "tag": "Pin"}},
        "components": [{"type": "TestCollider", "center": [0, 1, 0]}],
        "children": [{"name": "Coin"}]},
@@ -257,6 +258,7 @@ TEST(Content, PrefabInstancesTakeOverridesAndExtras) {
   ASSERT_NE(at(w, "Level/Big/Lid/Hinge2"), nullptr);
   EXPECT_EQ(at(w, "Level/Big/Lid/Hinge2")->tag, "Pin");
   EXPECT_NE(at(w, "Level/Big/Coin"), nullptr);
+  EXPECT_NE(at(w, "Level/Big/Lid/Gem"), nullptr) << "an override adds children below its part";
 
   // Nested: Pair holds two Chests; its own override and the scene's both land.
   EXPECT_TRUE(at(w, "Level/Pair/Left/Lid")->activeSelf());

@@ -15,8 +15,8 @@ const std::vector<std::string> kNodeKeys{"name",     "tag",   "layer",      "act
 const std::vector<std::string> kInstanceKeys{"prefab",   "name",     "tag",   "layer",
                                              "active",   "position", "rotation", "scale",
                                              "components", "children", "overrides"};
-const std::vector<std::string> kOverrideKeys{"name",     "tag",   "layer",     "active", "position",
-                                             "rotation", "scale", "components"};
+const std::vector<std::string> kOverrideKeys{"name",     "tag",   "layer",      "active",  "position",
+                                             "rotation", "scale", "components", "children"};
 
 std::string joinPath(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
@@ -438,6 +438,8 @@ void ContentBuilder::overrides(Node& root, const std::string& prefabName, const 
       property(*target, *k, *v, tp.at(pointerAppend(eptr, *k)));
     if (auto c = entry.find("components"); c != entry.end())
       componentOverrides(*target, doc, *c, eptr + "/components", tpath);
+    if (auto c = entry.find("children"); c != entry.end())
+      children(*target, doc, *c, eptr + "/children", tpath, 0);
   }
 }
 
