@@ -143,6 +143,7 @@ TEST(LevelNeeds, NumberedScenesNeedAScriptAndOtherScenesAreLeftAlone) {
   EXPECT_EQ(check({{"Prefabs/Waiter.jsonc", "{\"name\": \"Waiter\"}"}}),
             (std::vector<std::string>{
                 "content/Scenes/Level0.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
+                "content/Scenes/LevelOrigami.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
                 "content/Scenes/LevelSandbox.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
                 "content/Scenes/LevelTest.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'"}));
 }

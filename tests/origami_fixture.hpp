@@ -47,8 +47,13 @@ struct Figure {
     board->add<BoxCollider>()->size = {0.02f, 1, 1};
     holder = board->createChild("Reference_origamiFigure1");
     holder->setLocalPosition({0, 0, -0.85f});
-    holder->add<MeshFilter>()->mesh = Mesh::box({0.02f, 0.6f, 0.6f});
-    holder->add<BoxCollider>()->size = {0.02f, 0.6f, 0.6f};
+    // Its face stands back from its origin, where the reference figure is centred.
+    holder->add<MeshFilter>()->mesh = Mesh::fromLists(
+        {{0.012f, -0.3f, -0.3f}, {0.012f, 0.3f, -0.3f}, {0.012f, 0.3f, 0.3f}, {0.012f, -0.3f, 0.3f}},
+        {0, 2, 1, 0, 3, 2});
+    auto* hc = holder->add<BoxCollider>();
+    hc->center = {0.017f, 0, 0};
+    hc->size = {0.01f, 0.6f, 0.6f};
     root = sheet(board, "origamiFigure1", {-0.012f, 0, 0},
                  {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}, {-0.1f, 0.1f}});
     root->setLocalEulerAngles({180, 0, 90});
@@ -69,7 +74,7 @@ struct Figure {
   // A flap hinged along its local z axis at pos (in the parent's space), turned by yaw about
   // the parent's up; it folds over towards the parent's up with negative angles.
   DragableSimple* flap(Node* parent, const std::string& name, Vec3 pos, float yaw,
-                       std::vector<Vec2> outline = flapOutline(0.1f, 0.2f)) {
+                       std::vector<Vec2> outline = flapOutline(0.08f, 0.2f)) {
     Node* n = sheet(parent, name, pos, outline);
     n->setLocalEulerAngles({0, yaw, 0});
     auto* d = n->add<DragableSimple>();
@@ -82,7 +87,8 @@ struct Figure {
     return d;
   }
 
-  // The two-flap figure: A over the left half, B over the right half.
+  // The two-flap figure: A over the left of the root, B over the right. Folded, they keep clear
+  // of the match samples in the middle, so no sample falls on an edge.
   void twoFlaps() {
     flap(root, "origami.A", {-0.1f, 0, 0}, 0);
     flap(root, "origami.B", {0.1f, 0, 0}, 180);

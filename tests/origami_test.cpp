@@ -219,7 +219,7 @@ TEST(OrigamiFold, PaperAndBoardBlockTheSweepOtherThingsDoNot) {
 TEST(OrigamiFold, AFlapUnderAnotherCannotOpenUntilTheOtherMoves) {
   Figure f;
   f.flap(f.root, "origami.A", {-0.1f, 0, 0}, 0);
-  f.flap(f.root, "origami.B", {0.1f, 0, 0}, 180, flapOutline(0.2f, 0.2f));  // covers the root
+  f.flap(f.root, "origami.B", {0.1f, 0, 0}, 180, flapOutline(0.18f, 0.2f));  // covers most of the root
   float refused = 0;
   EXPECT_TRUE(f.fold("origami.A", -180, 5, &refused));
   EXPECT_LT(refused, -90);  // refused only once it leans over the root, then snapped down

@@ -26,9 +26,10 @@ TEST(Solutions, ShippedSolutionsMatchARecordingOfTheWalkthrough) {
   int checked = 0;
   for (const auto& e : fs::directory_iterator(content / "Walkthroughs")) {
     std::string name = e.path().stem().string();
-    if (name.size() <= 5 || name.rfind("Level", 0) != 0 ||
-        name.find_first_not_of("0123456789", 5) != std::string::npos)
-      continue;
+    bool numbered = name.size() > 5 && name.rfind("Level", 0) == 0 &&
+                    name.find_first_not_of("0123456789", 5) == std::string::npos;
+    // The fixture levels whose hints are tested are recorded too (tools/record-solutions.sh).
+    if (!numbered && name != "LevelOrigami") continue;
     SCOPED_TRACE(name);
     std::string cmd = std::string("'") + PAPER_BINARY + "' --headless --autoplay --record --scene " +
                       name + " --data-dir '" + (tmp / "data" / name).string() +

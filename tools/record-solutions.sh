@@ -8,7 +8,8 @@ bin=build/papershards
 [ -x "$bin" ] || { echo "build the game first: make" >&2; exit 1; }
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-for walk in content/Walkthroughs/Level[0-9]*.jsonc; do
+# The numbered levels, and the fixture levels whose hints are tested.
+for walk in content/Walkthroughs/Level[0-9]*.jsonc content/Walkthroughs/LevelOrigami.jsonc; do
   name=$(basename "$walk" .jsonc)
   "$bin" --headless --autoplay --record --scene "$name" --data-dir "$data/$name"
 done

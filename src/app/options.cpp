@@ -39,7 +39,10 @@ const char* usageText() {
          "  --check-content     load and validate all content, report, exit non-zero on faults\n"
          "  --make-preview      with --offscreen and --scene: once the level has started, write\n"
          "                      its preview picture SCENE/preview.png into the content folder\n"
-         "  --authoring-dir DIR where --make-preview writes (default: the source content/)\n"
+         "  --make-shapes       with --scene: play each origami figure's fold plan and write its\n"
+         "                      figure file SCENE/<figure>.shape.json into the content folder\n"
+         "  --authoring-dir DIR where --make-preview and --make-shapes write (default: the\n"
+         "                      source content/)\n"
          "  --help, --version\n";
 }
 
@@ -124,6 +127,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.checkContent = true;
     } else if (a == "--make-preview") {
       o.makePreview = true;
+    } else if (a == "--make-shapes") {
+      o.makeShapes = true;
     } else if (a == "--authoring-dir") {
       auto v = value("a folder");
       if (!v) return std::nullopt;
@@ -140,6 +145,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   if (o.makePreview && (o.headless || o.scene.empty())) {
     error = o.headless ? "--make-preview needs rendering: use --offscreen instead of --headless"
                        : "--make-preview needs --scene NAME";
+    return std::nullopt;
+  }
+  if (o.makeShapes && (o.scene.empty() || o.autoplay || o.makePreview)) {
+    error = o.scene.empty() ? "--make-shapes needs --scene NAME"
+                            : "--make-shapes works on its own, not with --autoplay or --make-preview";
     return std::nullopt;
   }
   for (auto [given, name] : {std::pair{o.record, "--record"}, std::pair{o.hints, "--hints"},

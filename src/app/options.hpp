@@ -25,6 +25,7 @@ struct Options {
   std::string lang;
   bool checkContent = false;
   bool makePreview = false;   // write the scene's preview picture and exit
+  bool makeShapes = false;    // write the scene's origami figure files and exit
   std::string authoringDir;   // where authoring commands write; empty: the source content/
   bool help = false;
   bool version = false;

@@ -9,6 +9,7 @@
 
 #include "app/autoplay_run.hpp"
 #include "app/content_setup.hpp"
+#include "app/make_shapes.hpp"
 #include "app/platform.hpp"
 #include "app/preview.hpp"
 #include "app/quit.hpp"
@@ -68,7 +69,7 @@ int run(const Options& o) {
   eng::setResourcesDir(contentRoot().string());
   if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
   std::optional<FreshDataDir> freshData;
-  if (o.makePreview && o.dataDir.empty()) freshData.emplace();
+  if ((o.makePreview || o.makeShapes) && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(*content);
   // A run killed while writing a snapshot or the preferences left its temporary file behind.
@@ -82,7 +83,9 @@ int run(const Options& o) {
   } forgetTemplates;
   // Before the platform, so the window's own signal handling leaves these to us.
   installQuitSignals();
-  std::unique_ptr<Platform> platform = o.headless ? makeNullPlatform() : makeSdlPlatform(o);
+  // Figure files need no picture: they are made without a window.
+  std::unique_ptr<Platform> platform =
+      o.headless || o.makeShapes ? makeNullPlatform() : makeSdlPlatform(o);
   std::string error;
   if (!platform->init(world, error)) {
     eng::logError(error);
@@ -90,12 +93,13 @@ int run(const Options& o) {
   }
   // Runs without a player's clock (headless, offscreen pictures) step by fixed frames, so they
   // repeat exactly.
-  if (o.headless || o.offscreen || o.makePreview || o.fixedDt > 0)
+  if (o.headless || o.offscreen || o.makePreview || o.makeShapes || o.fixedDt > 0)
     world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
   if (o.demo) return runDemo(o, world, *platform, *content);
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
   if (o.makePreview) return makePreview(world, *platform, scene);
+  if (o.makeShapes) return makeShapes(world, *platform, scene);
   if (o.autoplay) return runAutoplay(o, world, *platform);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
   bool closed = false;  // by the player or the system rather than the end of --frames

@@ -5,6 +5,7 @@
 
 #include "autoplay/aim.hpp"
 #include "autoplay/game_reads.hpp"
+#include "autoplay/gestures.hpp"
 #include "engine/content_errors.hpp"
 #include "engine/json_fields.hpp"
 #include "engine/log.hpp"
@@ -227,6 +228,9 @@ eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out
     case StepKind::Slide:
       co_await slideStep(s, lastFrame, out);
       break;
+    case StepKind::Fold:
+      co_await foldStep(s, lastFrame, out);
+      break;
     case StepKind::Orbit:
       co_await orbitStep(s, out);
       break;
@@ -377,6 +381,47 @@ eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& o
     if (at != s.index)
       out.fail("'" + s.target + "' settled at snap index " + std::to_string(at) + ", not " +
                std::to_string(s.index));
+  }
+}
+
+eng::Routine Autoplayer::foldStep(const Step& s, uint64_t lastFrame, Outcome& out) {
+  eng::World& w = *world();
+  eng::Node* n = nullptr;
+  eng::Camera* cam = nullptr;
+  if (!targetAndCamera(s.target, n, cam, out)) co_return;
+  std::string why;
+  std::optional<TurnControl> t = reads::origamiPiece(*n, why);
+  if (!t) {
+    out.fail(why);
+    co_return;
+  }
+  Aim aim;
+  co_await aimAgain(s.target, n, cam, aim, out);
+  if (out.failed) co_return;
+  // The grip farthest from the hinge, as a finger takes a flap by its free edge.
+  HingeLine hinge = hingeOnScreen(*cam, t->pivot(), t->axis());
+  AimPoint grip = aim.best();
+  for (const AimPoint& p : aim.points)
+    if (p.interior && hingeDistance(hinge, p.pixel) > hingeDistance(hinge, grip.pixel)) grip = p;
+  const float start = t->angle();
+  std::optional<float> refusedAt;
+  co_await foldOver(w, eng::Ref<eng::Camera>(cam), grip.pixel, *t, lastFrame, out, refusedAt);
+  if (out.failed) co_return;
+  co_await waitSettled(lastFrame, out);
+  if (out.failed || !(n = reads::sceneNode(w, s.target))) co_return;
+  const float end = t->angle();
+  bool over = std::fabs(eng::deltaAngle(end, start + 180)) < 2;
+  bool stayed = std::fabs(eng::deltaAngle(end, start)) < 2;
+  if (s.refused) {
+    if (over)
+      out.fail("'" + s.target + "' folded over, but its fold should have been refused");
+    else if (!stayed)
+      out.fail("'" + s.target + "' was to stay at " + deg(start) + " degrees, it ended at " + deg(end));
+  } else if (!over) {
+    out.fail(refusedAt ? "the fold of '" + s.target + "' was refused at " + deg(*refusedAt) +
+                             " degrees; it stays at " + deg(end) + " degrees"
+                       : "'" + s.target + "' did not fold over: it ended at " + deg(end) +
+                             " degrees (from " + deg(start) + ")");
   }
 }
 

@@ -61,6 +61,7 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   eng::Routine aimAgain(const std::string& target, eng::Node*& n, eng::Camera*& cam, Aim& aim,
                         Outcome& out);
   eng::Routine slideStep(const Step& s, uint64_t lastFrame, Outcome& out);
+  eng::Routine foldStep(const Step& s, uint64_t lastFrame, Outcome& out);
   eng::Routine orbitStep(const Step& s, Outcome& out);
   eng::Routine useStep(const Step& s, Outcome& out);
   eng::Routine expectStep(const Step& s, uint64_t lastFrame, Outcome& out);

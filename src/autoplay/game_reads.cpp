@@ -126,6 +126,15 @@ std::optional<TurnControl> turnable(eng::Node& n, std::string& why) {
   return t;
 }
 
+std::optional<TurnControl> origamiPiece(eng::Node& n, std::string& why) {
+  DragableSimple* d = ds(n);
+  if (!d || !d->isOrigami) {
+    why = "'" + n.name + "' is not an origami piece";
+    return std::nullopt;
+  }
+  return turnable(n, why);
+}
+
 std::optional<float> snapAngle(eng::Node& n, int index, std::string& why) {
   DragableSimple* d = ds(n);
   if (!d || d->dtype != DType::isRotable) {

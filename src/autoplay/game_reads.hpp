@@ -42,6 +42,8 @@ bool pressGrabs(const eng::RaycastHit& hit);
 
 // A turnable object's angle, pivot, axis and arc; nullopt with `why` when it is not one.
 std::optional<TurnControl> turnable(eng::Node& n, std::string& why);
+// An origami piece, read as a turnable; nullopt with `why` when the node is not a piece.
+std::optional<TurnControl> origamiPiece(eng::Node& n, std::string& why);
 // The snap angle at an index; nullopt with `why` when there is none.
 std::optional<float> snapAngle(eng::Node& n, int index, std::string& why);
 // Degrees between neighbouring snap angles (0 without snapping).

@@ -20,6 +20,8 @@ constexpr float kTurnStep = 8.f;
 constexpr float kMinRadiusPx = 40.f;
 constexpr float kMaxPixelTurn = 30.f;
 constexpr float kSlideStepPx = 40.f;
+// Pointer travel per frame of a fold: a finger's pace, so the flap is seen to follow.
+constexpr float kFoldStepPx = 9.f;
 // Frames without getting closer before a gesture gives up on the object.
 constexpr int kStallFrames = 45;
 
@@ -143,6 +145,56 @@ eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, float g
     if (std::fabs(got) > 1e-3f && got * want > 0)
       d = std::clamp(d * want / got, -kMaxPixelTurn, kMaxPixelTurn);
     at = around(d);
+    w.pointer().move(at);
+    co_await eng::nextFrame();
+  }
+  w.pointer().release(at);
+  co_await eng::nextFrame();
+}
+
+HingeLine hingeOnScreen(const eng::Camera& cam, Vec3 pivot, Vec3 axis) {
+  Vec2 a(cam.worldToScreenPoint(pivot)), b(cam.worldToScreenPoint(pivot + axis * 0.1f));
+  HingeLine h;
+  h.point = a;
+  if (glm::length(b - a) > 1e-3f) h.along = glm::normalize(b - a);
+  return h;
+}
+
+float hingeDistance(const HingeLine& h, Vec2 px) {
+  Vec2 rel = px - h.point;
+  return glm::length(rel - h.along * glm::dot(rel, h.along));
+}
+
+eng::Routine foldOver(eng::World& w, eng::Ref<eng::Camera> cam, Vec2 grip, TurnControl t,
+                      uint64_t lastFrame, Outcome& out, std::optional<float>& refusedAt) {
+  Vec2 at = grip;
+  w.pointer().press(at);
+  co_await eng::nextFrame();
+  if (t.held && !t.held()) {
+    out.fail("the press on '" + t.name + "' did not take hold of it");
+    w.pointer().release(at);
+    co_await eng::nextFrame();
+    co_return;
+  }
+  const float start = t.angle();
+  HingeLine h = hingeOnScreen(*cam, t.pivot(), t.axis());
+  Vec2 rel = grip - h.point;
+  Vec2 across = h.along * glm::dot(rel, h.along) - rel;  // from the grip to the hinge line
+  Vec2 step = glm::length(across) > 1e-3f ? glm::normalize(across) * kFoldStepPx : Vec2(0.f);
+  for (;;) {
+    if (t.held && !t.held()) {
+      refusedAt = t.angle();
+      break;
+    }
+    if (std::fabs(eng::deltaAngle(start, t.angle())) >= 175.f) break;
+    if (!cam || w.frame() >= lastFrame) {
+      out.fail(!cam ? "the camera went away"
+                    : "'" + t.name + "' did not fold over in time (at " + deg(t.angle()) + " degrees)");
+      break;
+    }
+    Vec2 next = at + step;
+    if (step == Vec2(0.f) || clampToScreen(w, next) != next) break;
+    at = next;
     w.pointer().move(at);
     co_await eng::nextFrame();
   }

@@ -3,6 +3,7 @@
 // read the object each frame and steer the pointer until it is where it should be. They only
 // queue pointer events; the game sees them as it sees a player's.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/camera.hpp"
@@ -57,6 +58,21 @@ float pointerTurn(const eng::Camera& cam, eng::Vec3 pivot, eng::Vec3 axis, float
 eng::Routine turnTo(eng::World& w, eng::Ref<eng::Camera> cam, eng::Vec2 grip, float grabDistance,
                     TurnControl t, float target, float tolerance, uint64_t lastFrame,
                     Outcome& out);
+
+// Where a fold's drag crosses: the piece's hinge line on screen.
+struct HingeLine {
+  eng::Vec2 point{0.f}, along{1, 0};  // a point on it and its unit direction
+};
+HingeLine hingeOnScreen(const eng::Camera& cam, eng::Vec3 pivot, eng::Vec3 axis);
+// How far a screen point lies from the hinge line.
+float hingeDistance(const HingeLine& h, eng::Vec2 px);
+
+// Presses at `grip` on an origami piece and drags straight across its hinge line, as a finger
+// turns a flap over, reading the piece every frame: stops when the piece lets go of the pointer
+// (its fold was refused), once it has turned half a turn, or at the edge of the screen, and
+// releases. `refusedAt` gets the angle at which it let go, if it did.
+eng::Routine foldOver(eng::World& w, eng::Ref<eng::Camera> cam, eng::Vec2 grip, TurnControl t,
+                      uint64_t lastFrame, Outcome& out, std::optional<float>& refusedAt);
 
 struct SlideControl {
   std::string name;

@@ -20,6 +20,7 @@ constexpr KindName kKinds[] = {
     {"button", StepKind::Button},
     {"turn", StepKind::Turn},
     {"slide", StepKind::Slide},
+    {"fold", StepKind::Fold},
     {"orbit", StepKind::Orbit},
     {"use", StepKind::Use},
     {"wait", StepKind::Wait},
@@ -49,6 +50,8 @@ std::vector<std::string> extraFields(StepKind k) {
       return {"index", "fraction", "frames"};
     case StepKind::Use:
       return {"on", "frames"};
+    case StepKind::Fold:
+      return {"refused", "frames"};
     default:
       return {"frames"};
   }
@@ -73,7 +76,7 @@ class StepReader {
       std::vector<std::string> keys;
       for (auto& kn : kKinds) keys.push_back(kn.key);
       std::string first = j_.empty() ? std::string() : j_.begin().key();
-      fail("", found.empty() ? "names no action; give one of tap, button, turn, slide, orbit, use, "
+      fail("", found.empty() ? "names no action; give one of tap, button, turn, slide, fold, orbit, use, "
                                "wait, quiet, expectTask, expectTrigger, expectActive, "
                                "expectInactive" + eng::didYouMean(first, keys)
                              : "names two actions ('" + std::string(found[0]->key) + "' and '" +
@@ -140,6 +143,14 @@ class StepReader {
         readTarget("fraction", step_.fraction);
         if (step_.fraction && (*step_.fraction < 0 || *step_.fraction > 1))
           fail("fraction", "'fraction' must lie from 0 to 1");
+        break;
+      case StepKind::Fold:
+        if (j_.contains("refused")) {
+          if (!j_["refused"].is_boolean())
+            fail("refused", "'refused' must be true or false");
+          else
+            step_.refused = j_["refused"].get<bool>();
+        }
         break;
       case StepKind::Use:
         if (!j_.contains("on"))
@@ -224,6 +235,8 @@ std::string Step::describe() const {
       return s + " " + target;
     case StepKind::Use:
       return on.empty() ? s + " " + target : s + " " + target + " on " + on;
+    case StepKind::Fold:
+      return s + " " + target + (refused ? " (refused)" : "");
     default:
       return s + " " + target;
   }

@@ -22,6 +22,7 @@ enum class StepKind {
   Button,          // a UI button
   Turn,            // a turnable object to an angle or snap index
   Slide,           // a slider to a snap index or a fraction of its track
+  Fold,            // an origami piece turned over by a drag across its hinge
   Orbit,           // the camera, by a drag of some pixels
   Use,             // an inventory item on a trigger
   Wait,            // seconds of game time
@@ -40,6 +41,7 @@ struct Step {
   std::optional<float> angle;     // Turn: degrees
   std::optional<float> fraction;  // Slide: 0 at boundsMin .. 1 at boundsMax
   float tolerance = 1.f;          // Turn by angle: degrees
+  bool refused = false;           // Fold: the fold must be refused
   eng::Vec2 pixels{0.f};          // Orbit: pointer travel, x right, y up
   double seconds = 0;             // Wait
   int frames = 0;                 // frame budget; 0: the walkthrough's

@@ -4,6 +4,7 @@
 #include "autoplay/walkthrough.hpp"
 #include "engine/content.hpp"
 #include "engine/node.hpp"
+#include "origami/origami.hpp"
 
 namespace autoplay {
 
@@ -15,6 +16,18 @@ bool holds(const std::vector<Node*>& roots, const std::string& name) {
   for (Node* r : roots)
     if (r->findPath(name)) return true;
   return false;
+}
+
+// The close-up points and board obstacles that each origami figure makes when the level starts.
+bool madeAtStart(const std::vector<Node*>& roots, const std::string& name) {
+  bool found = false;
+  for (Node* r : roots)
+    r->visit([&](Node& n) {
+      if (!found && n.get<game::Origami>() && n.name.find("origamiFigure") != std::string::npos)
+        for (const std::string& made : game::Origami::NamesMadeAtStart(n.name))
+          found = found || made == name;
+    });
+  return found;
 }
 
 void checkWalkthrough(const eng::SceneCheck& c) {
@@ -35,7 +48,7 @@ void checkWalkthrough(const eng::SceneCheck& c) {
   for (size_t i = 0; i < w->steps.size(); ++i) {
     const Step& s = w->steps[i];
     auto need = [&](const std::string& name, bool ui) {
-      if (name.empty() || holds(ui ? withUI : c.roots, name)) return;
+      if (name.empty() || holds(ui ? withUI : c.roots, name) || madeAtStart(c.roots, name)) return;
       c.errors.add(w->file, s.line,
                    "step " + std::to_string(i + 1) + " (" + s.describe() + "): the scene " + c.scene +
                        (ui && levelUI ? " and its level UI have" : " has") + " no node '" + name + "'");
@@ -43,7 +56,8 @@ void checkWalkthrough(const eng::SceneCheck& c) {
     switch (s.kind) {
       case StepKind::Tap:
       case StepKind::Turn:
-      case StepKind::Slide: need(s.target, false); break;
+      case StepKind::Slide:
+      case StepKind::Fold: need(s.target, false); break;
       case StepKind::Use:
         need(s.target, false);
         need(s.on, false);

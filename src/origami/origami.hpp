@@ -102,6 +102,8 @@ class Origami : public eng::BehaviourT<Origami> {
   // True when the figure seen from above equals its target.
   bool CheckShape();
 
+  // The nodes a figure's set-up makes under its board: its close-up point and its obstacle.
+  static std::vector<std::string> NamesMadeAtStart(const std::string& rootName);
   // Decoration and view-marker names inside pieces, left out of the reference figure.
   static bool IsDecoration(const std::string& name);
 };

@@ -56,6 +56,11 @@ std::vector<Origami*> Origami::Pieces() const {
 
 FoldHinge* Origami::Hinge() const { return node() ? node()->get<FoldHinge>() : nullptr; }
 
+std::vector<std::string> Origami::NamesMadeAtStart(const std::string& rootName) {
+  std::string suffix = without(rootName, "origami");
+  return {"Point" + suffix, "Board" + suffix};
+}
+
 std::string Origami::Suffix() const {
   return oparent ? without(oparent->name, "origami") : std::string();
 }
@@ -88,15 +93,22 @@ void Origami::GetShape() {
   } catch (const eng::ResourceError& e) {
     eng::logError("content: the figure file '" + res + "' cannot be read: " + e.what());
   }
-  if (!text) return;  // no target: the figure never matches
-  try {
-    shapes = eng::parseRecord<Shapes>(*text);
-    hasShapes = !shapes.shapes.empty();
-  } catch (const eng::RecordError& e) {
-    eng::logError("content: the figure file '" + res + "' is not a figure: " + e.what());
-    shapes = {};
+  if (text) {
+    try {
+      shapes = eng::parseRecord<Shapes>(*text);
+      hasShapes = !shapes.shapes.empty();
+    } catch (const eng::RecordError& e) {
+      eng::logError("content: the figure file '" + res + "' is not a figure: " + e.what());
+      shapes = {};
+    }
   }
-  ShowShape();
+  if (hasShapes) {
+    ShowShape();
+  } else if (eng::World* w = world(); w && oshape) {
+    // No target now: a reference figure from before would still let the figure match.
+    w->destroyNow(oshape.get());
+    oshape = nullptr;
+  }
 }
 
 void Origami::ShowShape() {
@@ -186,7 +198,8 @@ void Origami::GenBounds() {
   eng::Bounds r = Utils::GetBounds(*holder);
   const eng::Vec3 root = node()->localPosition();
 
-  eng::Node* point = childNamed(*board, "Point" + Suffix());
+  const std::vector<std::string> made = NamesMadeAtStart(node()->name);
+  eng::Node* point = childNamed(*board, made[0]);
   eng::Vec3 size(0.05f, b.size().y, b.size().z + r.size().z);
   point->setLocalPosition({root.x, b.center().y, b.center().z - r.size().z / 2});
   point->setLocalRotation(eng::identityQuat());
@@ -197,7 +210,7 @@ void Origami::GenBounds() {
   if (!HasRegistered(*point, "POV"))
     AddRegistered(*point, "POV", {{"orbit", true}, {"tarlook", {-1, 0, 0}}});
 
-  eng::Node* obstacle = childNamed(*board, "Board" + Suffix());
+  eng::Node* obstacle = childNamed(*board, made[1]);
   obstacle->setLocalPosition({root.x + 0.03f, r.center().y, r.center().z});
   obstacle->setLocalRotation(eng::identityQuat());
   eng::BoxCollider& bc = boxOn(*obstacle);

@@ -4,7 +4,8 @@
 //
 // Heights are the pieces' origins in the root's space along its y axis; resting pieces lie on
 // whole layer steps. Settling moves pieces' positions only and never their rotations, and
-// leaves a settled figure untouched, so a restored snapshot comes back bit for bit.
+// leaves a settled figure untouched, so a restored snapshot comes back bit for bit. Heights move
+// along the root's y axis in each piece's parent space, so a piece never drifts on its sheet.
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -38,6 +39,33 @@ bool inFlap(const std::vector<eng::Node*>& flap, const eng::Node* n) {
 
 // A settling that has not ended after this many passes is stuck on content it cannot settle.
 constexpr int kMaxPasses = 1000;
+
+float heightIn(const eng::Node& root, const eng::Node& n) {
+  return root.inverseTransformPoint(n.position()).y;
+}
+
+// Moves a piece (and what hangs below it) by dy along the root's y axis, in its parent's space,
+// so its place on the sheet never drifts however often it is lifted.
+void liftBy(eng::Node& n, const eng::Node& root, float dy) {
+  eng::Node* p = n.parent();
+  eng::Vec3 d(0, dy, 0);
+  if (p != &root) {
+    eng::Vec3 world = eng::Vec3(root.localToWorld() * eng::Vec4(d, 0.f));
+    d = p ? eng::Vec3(p->worldToLocal() * eng::Vec4(world, 0.f)) : world;
+  }
+  n.setLocalPosition(n.localPosition() + d);
+}
+
+// Sets each piece's height in the root's space to its target, parents first: a piece whose
+// parent moved is put back to its own target. Pieces already there are not touched.
+void placeHeights(const eng::Node& root, const std::vector<Origami*>& list,
+                  const std::vector<float>& want) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    eng::Node& n = *list[i]->node();
+    float now = heightIn(root, n);
+    if (now != want[i]) liftBy(n, root, want[i] - now);
+  }
+}
 
 }  // namespace
 
@@ -94,11 +122,9 @@ void Origami::ResetOrigami() {
   std::vector<Origami*> flapPieces = node()->getAllInChildren<Origami>();
   std::vector<eng::Node*> flap;
   for (Origami* o : flapPieces) flap.push_back(o->node());
-  const eng::Mat4 toRoot = root->worldToLocal();
   float a = 0;
   for (Origami* o : Pieces())
-    if (!inFlap(flap, o->node()))
-      a = std::max(a, eng::Vec3(toRoot * eng::Vec4(o->node()->position(), 1.f)).y);
+    if (!inFlap(flap, o->node())) a = std::max(a, heightIn(*root, *o->node()));
   const eng::Mat4 toThis = node()->worldToLocal();
   float lo = 0, hi = 0;
   for (eng::Node* n : flap) {
@@ -106,9 +132,8 @@ void Origami::ResetOrigami() {
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   }
-  eng::Vec3 here = eng::Vec3(toRoot * eng::Vec4(node()->position(), 1.f));
-  here.y = std::fabs(lo) + std::fabs(hi) + a + ostep;
-  node()->setPosition(root->transformPoint(here));
+  float want = std::fabs(lo) + std::fabs(hi) + a + ostep;
+  liftBy(*node(), *root, want - heightIn(*root, *node()));
 }
 
 bool Origami::Normalize() {
@@ -125,11 +150,9 @@ bool Origami::Normalize() {
     std::vector<Origami*> list;
     for (Origami* o : Pieces())
       if (o->node() != root) list.push_back(o);
-    const eng::Mat4 toRoot = root->worldToLocal();
-    std::vector<eng::Vec3> at(list.size()), world(list.size());
+    std::vector<eng::Vec3> at(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      world[i] = list[i]->node()->position();
-      at[i] = eng::Vec3(toRoot * eng::Vec4(world[i], 1.f));
+      at[i] = root->inverseTransformPoint(list[i]->node()->position());
       at[i].y = Utils::Truncate(at[i].y, digits);
       list[i]->newy = -1;
     }
@@ -151,17 +174,15 @@ bool Origami::Normalize() {
         moved = true;
       }
     }
-    // Targets in world space, from the heights before any move; parents go first, so a piece
-    // whose parent moved is put back where it belongs.
-    std::vector<eng::Vec3> target(list.size());
+    // Targets from the heights before any move; a height off its step by no more than float
+    // noise is left as it is.
+    std::vector<float> want(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      eng::Vec3 p = at[i];
-      if (list[i]->newy != -1) p.y = list[i]->newy;
-      float before = eng::Vec3(toRoot * eng::Vec4(world[i], 1.f)).y;
-      target[i] = std::fabs(p.y - before) > 1e-6f ? root->transformPoint(p) : world[i];
+      float before = heightIn(*root, *list[i]->node());
+      float y = list[i]->newy != -1 ? list[i]->newy : at[i].y;
+      want[i] = std::fabs(y - before) > 1e-6f ? y : before;
     }
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i]->node()->position() != target[i]) list[i]->node()->setPosition(target[i]);
+    placeHeights(*root, list, want);
     for (Origami* o : list) {
       eng::Node* n = o->node();
       eng::Vec3 lp = n->localPosition();
@@ -183,12 +204,10 @@ bool Origami::Normalize4() {
     std::vector<Origami*> list;
     for (Origami* o : Pieces())
       if (o->node() != root) list.push_back(o);
-    const eng::Mat4 toRoot = root->worldToLocal();
     std::vector<std::pair<float, size_t>> order;
-    std::vector<eng::Vec3> at(list.size()), world(list.size());
+    std::vector<eng::Vec3> at(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      world[i] = list[i]->node()->position();
-      at[i] = eng::Vec3(toRoot * eng::Vec4(world[i], 1.f));
+      at[i] = root->inverseTransformPoint(list[i]->node()->position());
       at[i].y = Utils::Truncate(at[i].y, 4);
       order.push_back({at[i].y, i});
     }
@@ -209,16 +228,13 @@ bool Origami::Normalize4() {
           changed = true;
         }
     }
-    std::vector<eng::Vec3> target(list.size());
+    std::vector<float> want(list.size());
     for (size_t k = 0; k < order.size(); ++k) {
       size_t i = order[k].second;
-      eng::Vec3 p = at[i];
-      p.y = h[k];
-      float before = eng::Vec3(toRoot * eng::Vec4(world[i], 1.f)).y;
-      target[i] = std::fabs(p.y - before) > 1e-6f ? root->transformPoint(p) : world[i];
+      float before = heightIn(*root, *list[i]->node());
+      want[i] = std::fabs(h[k] - before) > 1e-6f ? h[k] : before;
     }
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i]->node()->position() != target[i]) list[i]->node()->setPosition(target[i]);
+    placeHeights(*root, list, want);
     for (Origami* o : list) {
       eng::Node* n = o->node();
       if (n->localScale() != eng::Vec3(1.f)) n->setLocalScale(eng::Vec3(1.f));
