@@ -6,6 +6,7 @@
 
 #include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
+#include "runtime/level_facts.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/process.hpp"
 #include "runtime_fixture.hpp"
@@ -136,8 +137,8 @@ TEST(Shards, CountedFromThePreferences) {
   prefs.setInt("Level4.shard2", 0);
   EXPECT_EQ(Process::CountShards(), 2);
   EXPECT_FALSE(Process::AllShards());
-  for (size_t l = 0; l < Global::osk.size(); ++l)
-    for (int i = 1; i <= Global::osk[l]; ++i)
+  for (int l = 0; l < levels::Count(); ++l)
+    for (int i = 1; i <= levels::Numbered(l).shards; ++i)
       prefs.setInt("Level" + std::to_string(l) + ".shard" + std::to_string(i), 1);
   EXPECT_EQ(Process::CountShards(), 28);
   EXPECT_TRUE(Process::AllShards());

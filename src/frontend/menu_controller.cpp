@@ -16,6 +16,7 @@
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "engine/prefs.hpp"
 #include "util/utils.hpp"
 
@@ -216,12 +217,12 @@ void MenuController::ButtonCloseReset() {
 void MenuController::ButtonDoReset() {
   eng::prefs().deleteKey("level");
   for (int i = 0; i <= maxlevels; ++i)
-    for (int j = 1; j <= 10; ++j) {
-      std::string key = "Level" + std::to_string(i) + ".shard" + std::to_string(j);
+    for (int j = 1; j <= levels::kMaxShardNumber; ++j) {
+      std::string key = levels::ShardKey(levels::SceneOf(i), "shard" + std::to_string(j));
       if (eng::prefs().hasKey(key)) eng::prefs().deleteKey(key);
     }
   eng::prefs().save();
-  for (int i = 0; i <= 10; ++i) Utils::DeleteSaved("Level" + std::to_string(i));
+  for (int i = 0; i <= maxlevels; ++i) Utils::DeleteSaved(levels::SceneOf(i));
   world()->loadScene("Title");
 }
 
@@ -270,12 +271,7 @@ void MenuController::ButtonMore() {
     eng::openLink(url);
 }
 
-int MenuController::GetShards(int level) {
-  int n = 0;
-  for (int j = 1; j <= 10; ++j)
-    if (eng::prefs().getInt("Level" + std::to_string(level) + ".shard" + std::to_string(j), 0) != 0) ++n;
-  return n;
-}
+int MenuController::GetShards(int level) { return levels::ShardsFound(level); }
 
 namespace {
 // The preview of level i: absent when there is no picture; a damaged picture is reported and
@@ -295,18 +291,18 @@ void MenuController::PreloadPreview() {
   Node* container = find("ContentPreview");
   if (!container || container->childCount() == 0) return;
   Node* templ = container->child(0);
-  int levels = 0;
-  while (levels < static_cast<int>(Global::osk.size()) &&
-         hasPreview("Level" + std::to_string(levels) + "/preview"))
-    ++levels;
-  if (levels == 0) {
+  int shown = 0;
+  while (shown < levels::Count() &&
+         hasPreview("Level" + std::to_string(shown) + "/preview"))
+    ++shown;
+  if (shown == 0) {
     templ->setActive(false);  // no previews at all: no cards, not an empty template
     return;
   }
   // Copies are made from the untouched template, before the first card is filled in.
   std::vector<Node*> cards{templ};
-  for (int i = 1; i < levels; ++i) cards.push_back(w.instantiate(*templ, container));
-  for (int i = 0; i < levels; ++i) {
+  for (int i = 1; i < shown; ++i) cards.push_back(w.instantiate(*templ, container));
+  for (int i = 0; i < shown; ++i) {
     Node* card = cards[static_cast<size_t>(i)];
     std::string picture = "Level" + std::to_string(i) + "/preview";
     card->name = "Level" + std::to_string(i);
@@ -317,7 +313,7 @@ void MenuController::PreloadPreview() {
       if (radio1->childCount()) radio1->child(0)->setActive(false);
       int count = GetShards(i);
       Node* parent = radio1->parent();
-      for (int j = 1; j <= Global::osk[static_cast<size_t>(i)] - 1; ++j) {
+      for (int j = 1; j <= levels::Numbered(i).shards - 1; ++j) {
         Node* copy = w.instantiate(*radio1, parent);
         copy->setLocalPosition(Vec3(30.f * j + 35.f, copy->localPosition().y, 0.f));
         if (auto* rect = copy->get<eng::UIRect>())

@@ -7,6 +7,7 @@
 #include "engine/math.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui.hpp"
+#include "runtime/level_facts.hpp"
 
 namespace game {
 
@@ -26,7 +27,7 @@ class MenuController : public eng::BehaviourT<MenuController> {
   bool loaded = false;
   eng::Quat irot{1.f, 0.f, 0.f, 0.f};
   eng::Vec3 ipos{0.f};
-  int maxlevels = 10;
+  int maxlevels = levels::Count() - 1;  // the highest level whose saved data the reset clears
 
   void awake() override;
   void start() override;

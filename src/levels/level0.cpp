@@ -11,10 +11,13 @@
 #include "objects/dragable_simple.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 
 namespace game {
 
 namespace {
+const bool kFacts = RegisterLevelFacts("Level0", {.shards = 1});
+
 // Everything the rules below look up by name.
 const bool kNeeds = RegisterLevelNeeds(
     "Level0", {.level = {{"Pnt"},

@@ -9,6 +9,7 @@
 #include "levels/level_script.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "state/recorder.hpp"
 #include "util/utils.hpp"
 
@@ -44,7 +45,7 @@ eng::Routine LevelScript::EndLevelC() {
   } catch (const std::exception&) {
     eng::logError("scene '" + scene + "' has no level number; no level is opened");
   }
-  if (n >= 0 && n < static_cast<int>(Global::osk.size()) - 1) {
+  if (n >= 0 && n < levels::Count() - 1) {
     if (n >= Global::curlevel) Global::curlevel += 1;
     eng::prefs().setInt("level", Global::curlevel);
     eng::prefs().save();

@@ -15,6 +15,7 @@
 #include "runtime/container.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "util/utils.hpp"
 
 namespace game {
@@ -34,7 +35,7 @@ void DragableSimple::PickObject() {
       eng::logError("content: the template 'Prefabs/Flash' is missing");
     }
     n->setActive(false);
-    eng::prefs().setInt(w->sceneName() + "." + n->name, 1);
+    eng::prefs().setInt(levels::ShardKey(w->sceneName(), n->name), 1);
     eng::prefs().save();
     return;
   }

@@ -5,7 +5,6 @@
 
 namespace game {
 
-const std::array<int, 11> Global::osk{1, 2, 2, 3, 3, 4, 3, 3, 4, 1, 2};
 eng::Ref<game::Process> Global::Process;
 eng::Ref<game::CameraController> Global::CC;
 eng::Ref<eng::Camera> Global::Camera;

@@ -26,9 +26,6 @@ class LevelSaver;
 class Sound;
 
 struct Global {
-  // Shards to find in each level; its length is the number of levels.
-  static const std::array<int, 11> osk;
-
   static eng::Ref<game::Process> Process;
   static eng::Ref<game::CameraController> CC;
   static eng::Ref<eng::Camera> Camera;

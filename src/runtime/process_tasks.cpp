@@ -7,6 +7,7 @@
 #include "engine/world.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "runtime/level_link.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/process.hpp"
@@ -138,26 +139,8 @@ void Process::ProcessTriggers(float speed) {
 
 // --- shards ---
 
-namespace {
-int GetShards(int sn) {
-  int n = 0;
-  for (int i = 1; i <= 10; ++i)
-    if (eng::prefs().getInt("Level" + std::to_string(sn) + ".shard" + std::to_string(i), 0) != 0) ++n;
-  return n;
-}
-int GetShardsCount() {
-  int s = 0;
-  for (int v : Global::osk) s += v;
-  return s;
-}
-}  // namespace
+int Process::CountShards() { return levels::ShardsFoundAll(); }
 
-int Process::CountShards() {
-  int n = 0;
-  for (int sn = 0; sn < static_cast<int>(Global::osk.size()); ++sn) n += GetShards(sn);
-  return n;
-}
-
-bool Process::AllShards() { return CountShards() == GetShardsCount(); }
+bool Process::AllShards() { return CountShards() == levels::ShardsHidden(); }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "origami/origami.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "state/scene_nodes.hpp"
 
 namespace game {
@@ -41,7 +42,7 @@ void Recorder::Init() {
   eng::World* w = world();
   if (!w) return;
   sn = w->sceneName();
-  sn4 = sn == "Level4";
+  sn4 = levels::Of(sn).numberDisplays;
   lcur = Global::Level;
   for (eng::Ref<eng::Node>* old : {&lcopy, &icopy})
     if (*old) w->destroy(old->get());

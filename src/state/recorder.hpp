@@ -76,7 +76,7 @@ class Recorder : public eng::BehaviourT<Recorder> {
   };
 
   std::string sn;
-  bool sn4 = false;
+  bool sn4 = false;  // the level's number displays are part of its state (LevelFacts)
   bool rec = false;
   bool play = false;
   bool pause = false;

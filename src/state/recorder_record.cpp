@@ -14,6 +14,7 @@
 #include "origami/origami.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
+#include "runtime/level_facts.hpp"
 #include "runtime/level_link.hpp"
 #include "runtime/level_scripts.hpp"
 #include "runtime/process.hpp"
@@ -175,10 +176,7 @@ eng::Routine Recorder::Rewind() {
   if (Global::Points) {
     for (POV* p : Global::Points->getAllInChildren<POV>(true))
       if (auto* c = p->node()->get<eng::Collider>()) c->setEnabled(true);
-    const char* start = sn == "Level9" || sn == "Level10" ? "point1"
-                        : sn == "Level8"                  ? "point6"
-                                                          : "pointStart";
-    if (Global::CC) Global::CC->target = Utils::FindChild(Global::Points.get(), start);
+    if (Global::CC) Global::CC->target = Utils::FindChild(Global::Points.get(), levels::Of(sn).start);
   }
   if (Global::Inventory) Global::Inventory->Clear();
   if (Global::LevelSaver) Global::LevelSaver->Load("Rec");
