@@ -13,6 +13,10 @@
 #include "engine/prefs.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
+#include "frontend/cutscene.hpp"
+#include "frontend/level_ui.hpp"
+#include "engine/camera.hpp"
+#include "state/recorder.hpp"
 #include "runtime/global.hpp"
 #include "runtime/templates.hpp"
 #include "util/utils.hpp"
@@ -119,4 +123,77 @@ TEST(LevelSandbox, EveryInteractionReachesTheScriptByGestures) {
   EXPECT_EQ(reached, (std::vector<std::string>{"Button Button", "Key Lock", "Slider Slider",
                                                "Dial Dial"}));
   EXPECT_EQ(prefs().getInt("LevelSandbox.shard1", 0), 1);
+}
+
+namespace {
+// Level 0 from its start to the end of its opening cutscene, watched or skipped as soon as the
+// skip button shows; what the level and the camera are like afterwards.
+struct Opening {
+  std::vector<game::Recorder::Tfm> state;
+  Vec3 camPos{0.f};
+  Quat camRot = identityQuat();
+  bool subtitleInTheDark = false;  // a line showed while the screen was still fading in
+  bool subtitleSeen = false;
+  bool skipOffered = false;
+  uint64_t frames = 0;  // when the state was taken: looping animations go on meanwhile
+};
+
+Opening playOpening(bool skip, uint64_t until = 0) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  setResourcesDir(app::contentRoot().string());
+  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
+  World w;
+  w.fixedDeltaTime = 1.0 / 60.0;
+  app::installGameContent(w, lib);
+  Opening o;
+  EXPECT_TRUE(w.loadSceneNow("Level0"));
+  auto sub = [&] {
+    Node* subs = w.find("Subs");
+    Node* s = subs ? subs->findChild("Sub") : nullptr;
+    return s && s->activeInHierarchy();
+  };
+  int i = 0;
+  for (; i < 600 && !game::Cutscene::isPlaying; ++i) w.tick(0);
+  EXPECT_TRUE(game::Cutscene::isPlaying) << "the opening plays";
+  for (; i < 60 * 60 && game::Cutscene::isPlaying; ++i) {
+    w.tick(0);
+    game::LevelUI* ui = game::Global::LevelUI.get();
+    if (ui && ui->fadingIn() && sub()) o.subtitleInTheDark = true;
+    o.subtitleSeen = o.subtitleSeen || sub();
+    Node* button = ui ? Utils::FindChild(ui->node(), "SkipButton") : nullptr;
+    if (button && button->activeSelf()) {
+      o.skipOffered = true;
+      if (skip) ui->ButtonSkip();
+    }
+  }
+  EXPECT_FALSE(game::Cutscene::isPlaying);
+  for (int k = 0; k < 120 || w.frame() < until; ++k) w.tick(0);
+  o.frames = w.frame();
+  o.state = game::Global::Recorder->GetState();
+  o.camPos = game::Global::Camera->node()->position();
+  o.camRot = game::Global::Camera->node()->rotation();
+  EXPECT_FALSE(sub()) << "no line is left on screen";
+  game::Templates::SetLoader(nullptr);
+  return o;
+}
+}  // namespace
+
+// A skipped opening leaves the level exactly as a watched one; its lines wait for the picture.
+TEST(Level0, ASkippedOpeningLeavesTheLevelAsAWatchedOne) {
+  Opening watched = playOpening(false);
+  Opening skipped = playOpening(true, watched.frames);
+  ASSERT_EQ(skipped.frames, watched.frames);
+  EXPECT_TRUE(watched.skipOffered && skipped.skipOffered) << "the skip button shows after a second";
+  EXPECT_TRUE(watched.subtitleSeen);
+  EXPECT_FALSE(watched.subtitleInTheDark) << "subtitles start after the fade-in";
+  EXPECT_FALSE(skipped.subtitleSeen && skipped.subtitleInTheDark);
+  ASSERT_EQ(watched.state.size(), skipped.state.size());
+  for (size_t k = 0; k < watched.state.size(); ++k) {
+    EXPECT_EQ(watched.state[k].name, skipped.state[k].name);
+    EXPECT_TRUE(game::Recorder::SameState(watched.state[k], skipped.state[k])) << watched.state[k].name;
+  }
+  EXPECT_LT(glm::length(watched.camPos - skipped.camPos), 1e-4f);
+  // The view settles by its own smoothing after the cutscene gives it back: a hair apart.
+  EXPECT_LT(angleBetween(watched.camRot, skipped.camRot), 0.1f);
 }

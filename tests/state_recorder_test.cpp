@@ -91,6 +91,10 @@ std::string sampleTrack() {
     st.track.push_back(s);
   }
   st.tasks = {{"t1", 1.0}, {"t2", 2.0}};
+  // In "t2" the finger presses Box a little right of the centre, slides and lifts.
+  st.touches = {{1.2, Recorder::Touch::kDown, 0.1, 0.0, "Box"},
+                {1.3, Recorder::Touch::kMove, 0.2, 0.0, ""},
+                {1.4, Recorder::Touch::kUp, 0.2, 0.0, ""}};
   return eng::toJsonText(st);
 }
 
@@ -267,6 +271,28 @@ TEST(RecorderPlayback, ReplaysTheSegmentOnACopyAndRestoresEverything) {
   EXPECT_EQ(h.shownBoxX(), 1.f) << "a second hint shows the same replay";
   h.finish();
   EXPECT_EQ(describe(realLevel), levelBefore);
+}
+
+// The replay's finger follows the recorded touches of its segment; the first hint of a task
+// names the next thing to touch from them.
+TEST(RecorderPlayback, TheFingerFollowsTheRecordedTouches) {
+  Hint h;
+  EXPECT_EQ(h.r().FirstPress("t1"), nullptr) << "nothing is pressed in the first task";
+  const Recorder::Touch* press = h.r().FirstPress("t2");
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->on, "Box");
+  EXPECT_EQ(h.r().Gesture(press).size(), 3u) << "press, move, release";
+
+  h.r().Play("t2", 0, 0);  // the replay clock starts at 1.0 and moves 0.25 s a frame
+  const Vec2 screen = h.sw.w.screenSize;
+  EXPECT_TRUE(h.r().finger.shown);
+  EXPECT_TRUE(h.r().finger.down) << "the press at 1.2";
+  EXPECT_NEAR(h.r().finger.screen.x, screen.x / 2 + 0.1f * screen.y, 0.5f);
+  h.sw.w.tick(0);
+  EXPECT_FALSE(h.r().finger.down) << "lifted at 1.4";
+  EXPECT_NEAR(h.r().finger.screen.x, screen.x / 2 + 0.2f * screen.y, 0.5f) << "where it slid to";
+  h.finish();
+  EXPECT_FALSE(h.r().finger.shown) << "gone with the replay";
 }
 
 TEST(RecorderPlayback, SegmentsStopAndMissingSolution) {

@@ -8,6 +8,7 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
+#include "frontend/guide.hpp"
 #include "runtime/global.hpp"
 
 namespace game {
@@ -50,7 +51,10 @@ void Ground::OnUp(const eng::Vec3& pos) {
 
 void Ground::lateUpdate() {
   std::optional<eng::RaycastHit> hit = TapThisFrame(*world());
-  if (hit && hit->node() == node()) OnUp(hit->point);
+  if (hit && hit->node() == node()) {
+    Guide::Learned("ground");
+    OnUp(hit->point);
+  }
 }
 
 PAPER_REGISTER(Ground) {}

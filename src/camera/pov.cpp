@@ -7,6 +7,7 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -52,7 +53,10 @@ void POV::OnUp() {
 
 void POV::lateUpdate() {
   std::optional<eng::RaycastHit> hit = TapThisFrame(*world());
-  if (hit && hit->node() == node()) OnUp();
+  if (hit && hit->node() == node()) {
+    Guide::Learned("pov");
+    OnUp();
+  }
 }
 
 PAPER_REGISTER(POV) {

@@ -12,6 +12,7 @@
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/sound.hpp"
 #include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
@@ -65,6 +66,7 @@ void LevelUI::update() {
   const bool hide = showing();
   if (hide) freeze = true;
   if (ui_) ui_->setActive(!hide);
+  cutsceneSkip();
 
   // A finished task is kept at once, so a crash or a flat battery loses at most the next one.
   if (!freeze && !ended_ && doneTasks() > tasksSaved_) {
@@ -134,6 +136,7 @@ void LevelUI::Init() {
     cgConfres = panel(ui, "ConfirmRestart");
   }
   cgBreak = need(root, "BreakButton");
+  skip_ = Utils::FindChild(root, "SkipButton");
   cgOldfilm = need(root, "Oldfilm");
   eng::Node* fade = need(root, "Fade");
   // Each of these is required content; name them all so the template can be fixed.
@@ -148,7 +151,7 @@ void LevelUI::Init() {
   if (fade) {
     if (auto* img = fade->get<eng::Image>()) img->raycastTarget = false;
     // Untracked: the fade-in does not make the level busy.
-    startRoutine(Utils::FadeColor(fade, eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f));
+    fadeIn_ = startRoutine(FadeIn(fade));
   }
   tasksSaved_ = doneTasks();  // what the restored snapshot already holds
   // Presses from before the level was ready are not replayed.
@@ -157,6 +160,39 @@ void LevelUI::Init() {
 }
 
 // --- panels ---
+
+eng::Routine LevelUI::FadeIn(eng::Ref<eng::Node> fade) {
+  // An opening sequence waits on its first picture until the screen is clear, so its
+  // subtitles are never spoken into the dark.
+  const bool opening = Cutscene::isPlaying;
+  if (opening) Cutscene::Hold(true);
+  co_await Utils::FadeColor(fade.get(), eng::Color(0, 0, 0, 1), eng::Color(0, 0, 0, 0), 2.f);
+  if (opening) Cutscene::Hold(false);
+}
+
+void LevelUI::cutsceneSkip() {
+  // A sequence can be skipped with its button, shown after a second, or by holding a finger
+  // down anywhere for a second.
+  eng::World& w = *world();
+  const bool playing = Cutscene::isPlaying && !(Global::Recorder && Global::Recorder->play);
+  const float running = playing ? Cutscene::Running() : 0.f;
+  if (skip_) skip_->setActive(playing && running >= kSkipAfter);
+  const eng::Pointer& p = w.pointer();
+  if (!playing || !p.held() || p.down()) {
+    heldSince_ = playing && p.down() ? w.unscaledTime() : -1;
+    return;
+  }
+  if (heldSince_ >= 0 && w.unscaledTime() - heldSince_ >= kSkipAfter) {
+    heldSince_ = -1;
+    ButtonSkip();
+  }
+}
+
+void LevelUI::ButtonSkip() {
+  if (!Cutscene::isPlaying) return;
+  Cutscene::Skip();
+  if (skip_) skip_->setActive(false);
+}
 
 void LevelUI::FastHide(eng::CanvasGroup* what) {
   if (!what) return;
@@ -186,7 +222,16 @@ void LevelUI::ButtonHelp() {
   if (p)
     for (const Process::SS& t : p->Tasks) open = open || !t.value;
   if (open) {
-    if (Global::Recorder) Global::Recorder->Play(p->GetCurTask(), 0, 0);
+    // Hints come in steps per task: first the next thing to touch pulses, then the replay.
+    const std::string task = p->GetCurTask();
+    if (task != hintTask_) {
+      hintTask_ = task;
+      hintAsks_ = 0;
+    }
+    ++hintAsks_;
+    Guide* guide = node()->get<Guide>();
+    if (hintAsks_ == 1 && guide && guide->NudgeFor(task)) return;
+    if (Global::Recorder) Global::Recorder->Play(task, 0, 0);
   } else {
     show(cgDone);
   }
@@ -340,6 +385,10 @@ void LevelUI::ButtonEscape() {
     ButtonBreak();
     return;
   }
+  if (Cutscene::isPlaying) {
+    if (skip_ && skip_->activeSelf()) ButtonSkip();
+    return;
+  }
   if (freeze || Busy()) return;  // as the on-screen buttons take no taps then
   // The top-most open panel closes; one still fading in holds everything.
   if (alphaOf(cgConfres) > 0) return ButtonConfirmRestartHide();
@@ -364,6 +413,7 @@ PAPER_REGISTER(LevelUI) {
       .method("ButtonExitMenu", &LevelUI::ButtonExitMenu)
       .method("ButtonBreak", &LevelUI::ButtonBreak)
       .method("ButtonGoBack", &LevelUI::ButtonGoBack)
+      .method("ButtonSkip", &LevelUI::ButtonSkip)
       .method("ButtonEscape", &LevelUI::ButtonEscape);
 }
 

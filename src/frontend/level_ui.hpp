@@ -56,6 +56,10 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   void ButtonExitMenu();
   void ButtonBreak();
   void ButtonGoBack();
+  // Skips the running cutscene: the level is left as the watched one leaves it.
+  void ButtonSkip();
+  static constexpr float kSkipAfter = 1.f;  // seconds before a skip is offered
+  bool fadingIn() const { return fadeIn_.running(); }
   // The platform's back key (Escape on a desktop, read every frame): stops a hint playback, else closes the open
   // confirmation or the pause menu, else opens the pause menu. Ignored while the level is busy.
   void ButtonEscape();
@@ -94,6 +98,13 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   bool ended_ = false;
   bool quitting_ = false;  // holding the application's quit until a quiet frame
   int doneTasks() const;
+  eng::Routine FadeIn(eng::Ref<eng::Node> fade);
+  void cutsceneSkip();
+  eng::RoutineHandle fadeIn_;
+  eng::Ref<eng::Node> skip_;  // "SkipButton": shown a second into a cutscene
+  double heldSince_ = -1;     // a finger held down during a cutscene since then
+  std::string hintTask_;      // the task the hint was last asked for
+  int hintAsks_ = 0;          // and how often
   void releaseQuit();
 };
 

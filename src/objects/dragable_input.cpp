@@ -5,9 +5,11 @@
 #include "camera/camera_controller.hpp"
 #include "engine/physics.hpp"
 #include "engine/world.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/sfx.hpp"
 #include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
+#include "objects/press_hit.hpp"
 #include "origami/origami.hpp"
 #include "runtime/cp.hpp"
 #include "runtime/global.hpp"
@@ -38,16 +40,7 @@ eng::Ray pointerRay(const eng::World& w) {
   return Global::Camera->screenPointToRay(eng::Vec2(m.x, m.y));
 }
 
-// The first hit of this frame's press, cast once for all objects of a world: an object that
-// reacts (a pickable leaving for the inventory, a button moving in) must not uncover another
-// one for the objects that update after it, and one cast serves every instance.
-struct PressHit {
-  explicit PressHit(eng::World&) {}
-  uint64_t frame = ~uint64_t(0);
-  bool hit = false;
-  eng::Ref<eng::Node> node;
-  float distance = 0;
-};
+}  // namespace
 
 const PressHit& pressHit(eng::World& w, const eng::Ray& ray) {
   PressHit& cache = w.ensureService<PressHit>();
@@ -60,8 +53,6 @@ const PressHit& pressHit(eng::World& w, const eng::Ray& ray) {
   }
   return cache;
 }
-
-}  // namespace
 
 void DragableSimple::update() {
   eng::World* w = world();
@@ -168,9 +159,12 @@ void DragableSimple::holdPhase(eng::World& w) {
 
 void DragableSimple::releasePhase(bool report) {
   if (drag) {
+    if (report && !fst && (dtype == DType::isDragable || dtype == DType::isRotable))
+      Guide::Learned("drag");
     if (report && dtype == DType::isTrigger && !(Global::CC && Global::CC->moved)) {
       PlaySfx("drop");
       eng::Node* item = Global::Inventory ? Global::Inventory->Selected() : nullptr;
+      if (item && Global::Inventory && item != Global::Inventory->node()) Guide::Learned("item");
       level::ReportInteraction(*this, item, node());
       drag = false;
     }

@@ -65,15 +65,51 @@ class Recorder : public eng::BehaviourT<Recorder> {
       v("t", t);
     }
   };
+  // The player's finger: pressed, moved while held, or lifted. Where, as an offset from the
+  // screen's centre in screen heights (so a camera of the same vertical view shows the same
+  // spot at any aspect); what a press landed on, by name (a UI button, or the first thing hit).
+  struct Touch {
+    enum Phase : int32_t { kDown = 0, kMove = 1, kUp = 2 };
+    double tm = 0;
+    int32_t ph = kDown;
+    double x = 0, y = 0;
+    std::string on;
+    template <class V>
+    void fields(V& v) {
+      v("tm", tm);
+      v("ph", ph);
+      v("x", x);
+      v("y", y);
+      v("on", on);
+    }
+  };
   struct Steps {
     std::vector<Step> track;
     std::vector<Tsk> tasks;
+    std::vector<Touch> touches;  // in time order; absent from older files
     template <class V>
     void fields(V& v) {
       v("track", track);
       v("tasks", tasks);
+      v("touches", touches);
     }
   };
+  // Where a replay's finger is, for the touch marker.
+  struct Finger {
+    bool shown = false;  // a press or a release was replayed lately
+    bool down = false;
+    eng::Vec2 screen{0.f};  // pixels, origin bottom-left
+  };
+  Finger finger;
+  // The screen point of a recorded touch now: its UI button's centre, or its offset from the
+  // centre of this screen.
+  static eng::Vec2 TouchScreenPoint(const eng::World& w, const Touch& t);
+  // The next thing to touch for task reco: the solution's first press in that task's part on
+  // something there is now and not plainly done already (an item picked, a point of view
+  // reached, a slot used); null when there is none.
+  const Touch* FirstPress(const std::string& reco);
+  // The touches from that press up to its release.
+  std::vector<Touch> Gesture(const Touch* press);
 
   std::string sn;
   bool sn4 = false;  // the level's number displays are part of its state (LevelFacts)
@@ -156,6 +192,9 @@ class Recorder : public eng::BehaviourT<Recorder> {
   std::vector<eng::Ref<eng::Node>> made_;
   using NodeIndex = std::unordered_map<std::string, eng::Ref<eng::Node>>;
   void applySample(const Step& s, NodeIndex& index);
+  // Segment [start, start + dur) of task reco, as the replay uses it.
+  static void Segment(const Steps& steps, const std::string& reco, float& start, float& dur);
+  void recordTouch(float tm);
   void applyTfm(const Tfm& e, NodeIndex& index);
   eng::Routine Rewind();
 };

@@ -153,13 +153,7 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
 
   std::shared_ptr<const Steps> solution = track();
   const Steps& steps = *solution;
-  if (!reco.empty()) {
-    for (size_t k = 0; k < steps.tasks.size(); ++k)
-      if (steps.tasks[k].name == reco) {
-        start = k > 0 ? static_cast<float>(steps.tasks[k - 1].t) : 0.f;
-        dur = static_cast<float>(steps.tasks[k].t) - start;
-      }
-  }
+  Segment(steps, reco, start, dur);
 
   Index index;
   std::vector<eng::Node*> nodes;
@@ -171,6 +165,18 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
 
   size_t a = 0;
   double tm = start;
+  // The finger follows the recorded touches of the segment only.
+  size_t f = 0;
+  while (f < steps.touches.size() && steps.touches[f].tm < start) ++f;
+  finger = {};
+  auto moveFinger = [&] {
+    for (; f < steps.touches.size() && steps.touches[f].tm <= tm; ++f) {
+      const Touch& t = steps.touches[f];
+      finger.shown = true;
+      finger.down = t.ph != Touch::kUp;
+      finger.screen = TouchScreenPoint(w, t);
+    }
+  };
   while (a < steps.track.size()) {
     tm += w.deltaTime();
     const Step& s = steps.track[a];
@@ -179,6 +185,7 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
       applySample(s, index);
       ++a;
     }
+    if (s.tm >= start) moveFinger();
     if (tm >= static_cast<double>(start) + dur || !play || playbreak) break;
     // Samples before the segment all land in the first frame; within it one per frame.
     if (s.tm >= start) co_await eng::nextFrame();
@@ -221,6 +228,7 @@ eng::Routine Recorder::Playback(std::string reco, float start, float dur) {
     icur->name = "Inventory";
   }
   play = false;
+  finger = {};
   if (Global::Process) Global::Process->ProcessTriggers(0);
   if (cam) {
     cam->node()->setPositionAndRotation(curcampos, curcamrot);

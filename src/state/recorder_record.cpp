@@ -97,9 +97,11 @@ eng::Routine Recorder::Record() {
       if (recorded_.tasks.empty()) {
         t = tm = 0;
         recorded_.track.clear();
+        recorded_.touches.clear();
       } else {
         float last = static_cast<float>(recorded_.tasks.back().t);
         std::erase_if(recorded_.track, [&](const Step& s) { return s.tmf >= last; });
+        std::erase_if(recorded_.touches, [&](const Touch& f) { return f.tm >= last; });
         tm = last;
       }
       rewind = false;
@@ -107,6 +109,7 @@ eng::Routine Recorder::Record() {
     if (!pause && !cut) {
       tm += w.deltaTime();
       t += w.deltaTime();
+      recordTouch(tm);
       if (t >= 1.f / rate) {
         if (Process* p = Global::Process.get(); p && !p->cmp.empty()) {
           startRoutine(WantSave());
