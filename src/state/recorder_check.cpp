@@ -41,6 +41,14 @@ std::string Recorder::Unplayable(const Steps& s, const std::vector<Process::SS>*
     last = t.t;
     if (tasks && !known.count(t.name)) return "task '" + t.name + "' is not the level's";
   }
+  last = -INFINITY;
+  for (size_t i = 0; i < s.touches.size(); ++i) {
+    const Touch& t = s.touches[i];
+    std::string at = "touch " + std::to_string(i);
+    if (!finite(t.tm) || !finite(t.x) || !finite(t.y)) return at + ": not a number";
+    if (t.tm < last) return at + ": its time comes before the previous touch's";
+    last = t.tm;
+  }
   return "";
 }
 
