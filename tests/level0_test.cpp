@@ -115,6 +115,7 @@ TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
 
 TEST(LevelSandbox, EveryInteractionReachesTheScriptByGestures) {
   prefs().deleteAll();
+  Utils::DeleteSaved("LevelSandbox");  // a failed run before may have left one
   LevelRun run = playLevel("LevelSandbox");
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
   std::vector<std::string> reached;
@@ -196,4 +197,12 @@ TEST(Level0, ASkippedOpeningLeavesTheLevelAsAWatchedOne) {
   EXPECT_LT(glm::length(watched.camPos - skipped.camPos), 1e-4f);
   // The view settles by its own smoothing after the cutscene gives it back: a hair apart.
   EXPECT_LT(angleBetween(watched.camRot, skipped.camRot), 0.1f);
+}
+
+TEST(LevelSandbox, LeftAndReopenedAfterEveryTaskItStillEnds) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("LevelSandbox");
+  LevelRun run = playLevel("LevelSandbox", {.reopen = true});
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  EXPECT_EQ(linesStarting(run, "autoplay: reopened LevelSandbox from its snapshot").size(), 3u);
 }

@@ -23,8 +23,9 @@ class LevelSandbox : public eng::ComponentT<LevelSandbox, LevelScript> {
   void Init() override {
     TasksFromArray({"light", "lock", "slide", "dial"});
     Povs = {"pointStart-pointTable", "pointTable-closeDial"};
+    // At every start, not only the first: a level reopened from its snapshot must end too.
+    startRoutine(finish());
   }
-  void First() override { startRoutine(finish()); }
 
   eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override;
 
