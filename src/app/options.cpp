@@ -43,6 +43,7 @@ const char* usageText() {
          "                      figure file SCENE/<figure>.shape.json into the content folder\n"
          "  --authoring-dir DIR where --make-preview and --make-shapes write (default: the\n"
          "                      source content/)\n"
+         "  --seed N            seed of the random numbers (fixed under --autoplay and --record)\n"
          "  --help, --version\n";
 }
 
@@ -133,6 +134,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       auto v = value("a folder");
       if (!v) return std::nullopt;
       o.authoringDir = *v;
+    } else if (a == "--seed") {
+      auto v = value("a whole number");
+      if (!v) return std::nullopt;
+      long s = 0;
+      if (!toLong(*v, s) || s < 0 || s > 4294967295L) {
+        error = "--seed needs a whole number from 0 to 4294967295, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = static_cast<uint32_t>(s);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -168,6 +178,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   return o;
+}
+
+std::optional<uint32_t> runSeed(const Options& o) {
+  if (o.seed) return o.seed;
+  if (o.autoplay || o.record) return kFixedSeed;
+  return std::nullopt;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 // The command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct Options {
   bool makePreview = false;   // write the scene's preview picture and exit
   bool makeShapes = false;    // write the scene's origami figure files and exit
   std::string authoringDir;   // where authoring commands write; empty: the source content/
+  std::optional<uint32_t> seed;  // --seed: the world's random numbers
   bool help = false;
   bool version = false;
 };
@@ -34,5 +36,10 @@ struct Options {
 // Parses argv; on a wrong option returns nullopt and sets `error` to a message for the user.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+
+// The seed of the world's random numbers: --seed when given, else a fixed one under --autoplay
+// and --record (so their runs and recordings repeat), else none: the system's entropy.
+constexpr uint32_t kFixedSeed = 1;
+std::optional<uint32_t> runSeed(const Options& o);
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
 #include "frontend/locale.hpp"
@@ -76,6 +77,7 @@ int run(const Options& o) {
   eng::removeWriteLeftovers(eng::dataDir());
 
   eng::World world;
+  if (std::optional<uint32_t> seed = runSeed(o)) world.ensureService<eng::Random>().seed(*seed);
   installGameContent(world, content);
   // The template loader holds the library: let it go with this run, not at program exit.
   struct ForgetTemplates {

@@ -1,10 +1,9 @@
 // The level start-up: from a freshly loaded level scene to a playable level.
 #include "startup/level_startup.hpp"
 
-#include <random>
-
 #include "camera/camera_controller.hpp"
 #include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "engine/ui_widgets.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
@@ -23,13 +22,6 @@
 #include "util/utils.hpp"
 
 namespace game {
-
-namespace {
-int randomMusicDigit() {
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uniform_int_distribution<int>(1, 3)(rng);
-}
-}  // namespace
 
 eng::Routine StartLevel(CameraController& cc) {
   eng::World& w = *cc.world();
@@ -85,7 +77,8 @@ eng::Routine StartLevel(CameraController& cc) {
   if (Global::LevelUI) Global::LevelUI->Init();
   if (Global::Sound) {
     Global::Sound->StopLoopAll();
-    Global::Sound->Play(CameraController::MusicClip(randomMusicDigit()), true, false, 1);
+    const int digit = w.ensureService<eng::Random>().range(1, 3);
+    Global::Sound->Play(CameraController::MusicClip(digit), true, false, 1);
     Global::Sound->Play(CameraController::AmbientClip(scene), true, false, 1);
   }
   Utils::setFXAA2();
