@@ -34,11 +34,11 @@ TEST_F(TriggerTest, CurrentTaskIsTheFirstOpenOne) {
   p->ForceCompleteTask("a");
   p->ForceCompleteTask("c");
   EXPECT_EQ(p->GetCurTask(), "b");
-  EXPECT_EQ(p->cmp, "c");
+  EXPECT_EQ(p->cmp, (std::vector<std::string>{"a", "c"}));
   p->ForceCompleteTask("b");
   EXPECT_EQ(p->GetCurTask(), "");
   p->ForceCompleteTask("nosuch");
-  EXPECT_EQ(p->cmp, "b") << "an unknown name is ignored";
+  EXPECT_EQ(p->cmp, (std::vector<std::string>{"a", "c", "b"})) << "an unknown name is ignored";
   p->TasksFromArray({});
   EXPECT_EQ(p->GetCurTask(), "");
 }
@@ -210,7 +210,7 @@ TEST(Tasks, CompletionLandsOnlyInTheFirstQuietFrame) {
   }
   EXPECT_EQ(quietAt, 9) << "eight poses from the request frame on, and one frame to end";
   EXPECT_EQ(doneAt, quietAt);
-  EXPECT_EQ(p->cmp, "a");
+  EXPECT_EQ(p->cmp, std::vector<std::string>{"a"}) << "asked twice, completed once";
   EXPECT_FALSE(p->Tasks[1].value);
   EXPECT_EQ(p->GetCurTask(), "b");
 }

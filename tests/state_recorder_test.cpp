@@ -447,6 +447,31 @@ TEST(RecorderRecord, WritesTheSolutionWhenRecordingStops) {
   Utils::DeleteSaved("Rec");
 }
 
+// One interaction that completes two tasks: each keeps its own time, and so its own hint.
+TEST(RecorderRecord, TasksCompletedTogetherEachGetATime) {
+  Resources res;
+  StateWorld sw;
+  ASSERT_TRUE(sw.startLevel("StateLevel"));
+  Recorder& r = *Global::Recorder;
+  sw.w.fixedDeltaTime = 0.1;
+  ASSERT_TRUE(r.StartRecording());
+  sw.w.tick(0);
+  sw.at("Box")->setLocalPosition({1, 0, 0});
+  Global::Process->CompleteTask("t1");
+  Global::Process->CompleteTask("t2");
+  for (int i = 0; i < 4; ++i) sw.w.tick(0);
+  r.StopRecording();
+  sw.w.tick(0);
+  auto text = eng::readFile(res.dir / "StateLevel/track.json");
+  ASSERT_TRUE(text);
+  Recorder::Steps st = Recorder::ParseSteps(*text);
+  ASSERT_EQ(st.tasks.size(), 2u) << *text;
+  EXPECT_EQ(st.tasks[0].name, "t1");
+  EXPECT_EQ(st.tasks[1].name, "t2");
+  EXPECT_GT(st.tasks[1].t, st.tasks[0].t);
+  Utils::DeleteSaved("Rec");
+}
+
 TEST(RecorderRecord, NeitherRecordingNorHintsBeforeTheLevelHasStarted) {
   Resources res;
   StateWorld sw;

@@ -29,7 +29,9 @@ class Process : public eng::BehaviourT<Process> {
 
   std::vector<SS> Tasks;
   std::vector<std::string> Triggers;
-  std::string cmp;  // last completed task not yet taken by the recorder
+  // Completed tasks the recorder has not taken yet, oldest first: tasks completed together
+  // each keep their place, so each gets its own time in a recording and its own hint.
+  std::vector<std::string> cmp;
   eng::Ref<eng::Node> VV;  // the level's view node for camera shows
   std::vector<std::string> Povs;  // allowed moves, "pointA-pointB"
 

@@ -56,8 +56,9 @@ eng::Routine Process::Comp(std::string n) {
 void Process::ForceCompleteTask(const std::string& n) {
   for (auto& t : Tasks)
     if (t.key == n) {
+      // A task already done keeps the time it was first done at.
+      if (!t.value) cmp.push_back(n);
       t.value = true;
-      cmp = n;
       eng::logInfo("task completed: " + n);
       return;
     }

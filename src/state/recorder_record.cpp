@@ -111,11 +111,12 @@ eng::Routine Recorder::Record() {
       t += w.deltaTime();
       recordTouch(tm);
       if (t >= 1.f / rate) {
+        // One completion a sample, so tasks completed together get a time each.
         if (Process* p = Global::Process.get(); p && !p->cmp.empty()) {
           startRoutine(WantSave());
-          recorded_.tasks.push_back({p->cmp, Utils::Truncated(static_cast<double>(tm), 3)});
+          recorded_.tasks.push_back({p->cmp.front(), Utils::Truncated(static_cast<double>(tm), 3)});
+          p->cmp.erase(p->cmp.begin());
         }
-        if (Global::Process) Global::Process->cmp = "";
         t = 0;
         std::vector<Tfm> state = GetState();
         all1 = std::move(all);
