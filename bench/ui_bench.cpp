@@ -1,5 +1,6 @@
 // Per-frame cost of the UI: layout, pointer ray cast and event handling, and the draw list, on a
-// canvas the size of a busy menu (20 panels of 15 buttons with labels).
+// canvas the size of a busy menu (20 panels of 15 buttons with labels), still or with a panel
+// moving.
 #include <benchmark/benchmark.h>
 
 #include "engine/ui.hpp"
@@ -47,6 +48,22 @@ void BM_UIFrame(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_UIFrame);
+
+// The same with one panel moving every frame, so every frame is laid out again.
+void BM_UIFrameMoving(benchmark::State& st) {
+  World w;
+  buildMenu(w);
+  UIEvents& ui = w.ensureService<UIEvents>();
+  UIRect* moving = w.find("Panel7")->get<UIRect>();
+  float x = 0;
+  for (auto _ : st) {
+    x = x > 1200 ? 0 : x + 7;
+    moving->anchoredPosition.x = x;
+    w.tick(1.0 / 60);
+    benchmark::DoNotOptimize(ui.isPointerOverUI());
+  }
+}
+BENCHMARK(BM_UIFrameMoving);
 
 void BM_UIDrawList(benchmark::State& st) {
   World w;

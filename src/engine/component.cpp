@@ -11,6 +11,7 @@ World* Component::world() const { return node_ ? node_->world() : nullptr; }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  treeChanged();
   enabledChanged();
 }
 

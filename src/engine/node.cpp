@@ -13,7 +13,11 @@
 namespace eng {
 namespace {
 uint64_t g_poseCounter = 0;
+uint64_t g_treeCounter = 0;
 }
+
+uint64_t treeVersion() { return g_treeCounter; }
+void treeChanged() { ++g_treeCounter; }
 
 Node::Node(std::string n) : name(std::move(n)) {}
 
@@ -41,6 +45,7 @@ void Node::setSiblingIndex(int index) {
   sib.erase(sib.begin() + cur);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, std::move(self));
+  treeChanged();
 }
 
 Node* Node::createChild(std::string childName) { return adoptChild(create(std::move(childName))); }
@@ -50,6 +55,7 @@ Node* Node::adoptChild(std::unique_ptr<Node> child) {
   Node* raw = child.get();
   raw->parent_ = this;
   children_.push_back(std::move(child));
+  treeChanged();
   raw->refreshActive(activeInHierarchy_, false);
   raw->markDirty();
   return raw;
@@ -63,6 +69,7 @@ std::unique_ptr<Node> Node::detachFromParent() {
       auto self = std::move(sib[i]);
       sib.erase(sib.begin() + static_cast<long>(i));
       parent_ = nullptr;
+      treeChanged();
       return self;
     }
   }
@@ -84,6 +91,7 @@ void Node::setParent(Node* newParent, bool keepWorldPose) {
   if (!self) return;  // a detached root without parent stays as it is
   parent_ = target;
   if (target) target->children_.push_back(std::move(self));
+  treeChanged();
   if (keepWorldPose) {
     Quat pr = parent_ ? parent_->rotation() : identityQuat();
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.f);
@@ -144,6 +152,7 @@ Node* Node::findParentContaining(const std::string& part) {
 void Node::setActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
+  treeChanged();
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true, true);
 }
 
@@ -178,8 +187,6 @@ void Node::markDirty() {
     for (auto& c : components_) c->poseChanged();
   for (auto& c : children_) c->markDirty();
 }
-
-uint64_t Node::poseVersion() const { return poseVersion_; }
 
 void Node::setLocalPosition(const Vec3& p) {
   localPos_ = p;
@@ -244,6 +251,7 @@ Component* Node::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
   components_.push_back(std::move(c));
+  treeChanged();
   if (world_) world_->componentAttached(raw);
   return raw;
 }
@@ -256,6 +264,7 @@ void Node::removeComponentNow(Component* c) {
     for (size_t j = 0; j < components_.size(); ++j)
       if (components_[j].get() == c) {
         components_.erase(components_.begin() + static_cast<long>(j));
+        treeChanged();
         break;
       }
     return;

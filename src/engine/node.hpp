@@ -17,6 +17,12 @@ namespace eng {
 class Component;
 class World;
 
+// Counts changes to the shape of any tree (children added, removed, moved or reordered), to
+// active flags, to component lists and to components' enabled flags, so that a cache over a
+// tree can tell with one comparison that none of these happened.
+uint64_t treeVersion();
+void treeChanged();
+
 class Node : public Object {
  public:
   explicit Node(std::string name = "Node");
@@ -99,7 +105,7 @@ class Node : public Object {
   Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
   void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
   // Bumped on every change of this node's world pose (own or an ancestor's).
-  uint64_t poseVersion() const;
+  uint64_t poseVersion() const { return poseVersion_; }
 
   // --- components ---
   template <class T, class... A>

@@ -19,11 +19,9 @@ Rect toScreen(const Canvas& c, const Rect& r) {
 
 std::vector<UIDraw> buildUIDrawList(UIEvents& ui) {
   std::vector<UIDraw> out;
-  std::vector<UIElement> els;
   std::unordered_map<const Graphic*, Color> tints;
   for (Canvas* c : ui.canvases()) {
-    els.clear();
-    c->layout(&els);
+    const std::vector<UIElement>& els = c->elements();
     // Button tints by the graphic they colour, with the groups' state from the walk.
     tints.clear();
     for (const UIElement& e : els) {

@@ -58,10 +58,11 @@ std::vector<Canvas*> UIEvents::canvases() const {
 }
 
 void UIEvents::layoutAll() {
-  laidOut_.clear();
-  for (Canvas* c : canvases()) {
-    laidOut_.push_back({c, {}});
-    c->layout(&laidOut_.back().elements);
+  std::vector<Canvas*> cs = canvases();
+  laidOut_.resize(cs.size());  // kept, so a still screen copies into the same storage
+  for (size_t i = 0; i < cs.size(); ++i) {
+    laidOut_[i].canvas = cs[i];
+    laidOut_[i].elements = cs[i]->elements();
   }
 }
 

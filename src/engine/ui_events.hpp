@@ -84,7 +84,7 @@ class UIEvents {
 
  private:
   struct CanvasElements {
-    Canvas* canvas;
+    Canvas* canvas = nullptr;
     std::vector<UIElement> elements;
   };
   std::vector<UIHit> castLaidOut(Vec2 px) const;

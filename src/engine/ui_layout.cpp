@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/node.hpp"
 #include "engine/ui_events.hpp"
@@ -33,10 +35,23 @@ struct Parts {
   Button* button = nullptr;
 };
 
+// By the exact type's identity, a pointer comparison: a failed dynamic_cast compares type names
+// as strings, and most components of a UI node are not UI parts. Layout runs on the main thread
+// only.
+UIPart* uiPartOf(Component* c) {
+  static std::vector<std::pair<const std::type_info*, bool>> known;
+  const std::type_info* t = &typeid(*c);
+  for (const auto& [type, part] : known)
+    if (type == t) return part ? static_cast<UIPart*>(c) : nullptr;
+  UIPart* u = dynamic_cast<UIPart*>(c);
+  known.emplace_back(t, u != nullptr);
+  return u;
+}
+
 Parts partsOf(const Node& n) {
   Parts p;
   for (auto& c : n.components()) {
-    auto* u = dynamic_cast<UIPart*>(c.get());
+    UIPart* u = uiPartOf(c.get());
     if (!u) continue;
     if (u->uiKind == UIPart::Kind::Rect) {
       if (!p.rect) p.rect = static_cast<UIRect*>(u);
@@ -77,6 +92,34 @@ void setLocalXY(Node& n, Vec2 xy) {
 struct CanvasLayout {
   Canvas& canvas;
   std::vector<UIElement>* out;
+  std::vector<Canvas::Watched>* watched;
+
+  // What a node's layout reads, as it stands now.
+  static Canvas::Watched watch(const Canvas::Watched& w) {
+    Canvas::Watched now = w;
+    now.pose = w.node->poseVersion();
+    const UIRect& r = *w.rect;
+    now.rectFields = {r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition, r.sizeDelta};
+    if (const CanvasGroup* g = w.group)
+      now.groupFields = Vec3(g->alpha, g->interactable ? 1.f : 0.f, g->blocksRaycasts ? 1.f : 0.f);
+    if (const HorizontalLayout* row = w.row)
+      now.rowFields = Vec4(row->paddingLeft, row->paddingRight, row->spacing, row->fitWidth ? 1.f : 0.f);
+    return now;
+  }
+  static bool same(const Canvas::Watched& a, const Canvas::Watched& b) {
+    return a.node == b.node && a.rect == b.rect && a.group == b.group && a.row == b.row &&
+           a.pose == b.pose && a.rectFields == b.rectFields && a.groupFields == b.groupFields &&
+           a.rowFields == b.rowFields;
+  }
+  // Called once a node's own step is done: nothing later in the walk writes what it read.
+  void record(const Node& n, const UIRect& r, const Parts& p) {
+    Canvas::Watched w;
+    w.node = &n;
+    w.rect = &r;
+    w.group = p.group;
+    w.row = p.row;
+    watched->push_back(watch(w));
+  }
 
   struct Frame {
     Vec2 origin{0.f};  // canvas position of the pivot
@@ -168,6 +211,7 @@ struct CanvasLayout {
     finish(r, f, parent.unit);
     emit(n, r, p, f);
     if (p.row) placeRow(*p.row, n);
+    record(n, r, p);
     visitChildren(n, f);
   }
 
@@ -200,6 +244,7 @@ struct CanvasLayout {
     finish(r, f, Vec2(1.f));
     emit(n, r, p, f);
     if (p.row) placeRow(*p.row, n);
+    record(n, r, p);
     visitChildren(n, f);
   }
 };
@@ -216,7 +261,34 @@ float Canvas::scaleFactorFor(Vec2 screen) const {
 }
 
 void Canvas::layout(std::vector<UIElement>* out) {
-  if (!node_) return;
+  const std::vector<UIElement>& els = elements();
+  if (out) out->insert(out->end(), els.begin(), els.end());
+}
+
+const std::vector<UIElement>& Canvas::elements() {
+  if (node_ && !cacheCurrent()) relayout();
+  return cache_.elements;
+}
+
+bool Canvas::sameSettings(const Cache& c, Vec2 screen) const {
+  return c.screen == screen && c.mode == renderMode && c.reference == referenceResolution &&
+         c.match == matchWidthOrHeight;
+}
+
+bool Canvas::inputsAsLeft() const {
+  // The tree's version comes first: while it stands, every node and part watched still exists.
+  if (cache_.watched.empty() || cache_.tree != treeVersion()) return false;
+  World* w = node_->world();
+  if (!sameSettings(cache_, w ? w->screenSize : referenceResolution)) return false;
+  for (const Watched& x : cache_.watched)
+    if (!CanvasLayout::same(x, CanvasLayout::watch(x))) return false;
+  return true;
+}
+
+bool Canvas::cacheCurrent() const { return cache_.settled && inputsAsLeft(); }
+
+void Canvas::relayout() {
+  bool fromLast = inputsAsLeft();
   World* w = node_->world();
   screen_ = w ? w->screenSize : referenceResolution;
   if (screenSpace()) {
@@ -225,7 +297,22 @@ void Canvas::layout(std::vector<UIElement>* out) {
   } else {
     scale_ = 1.f;
   }
-  CanvasLayout{*this, out}.run();
+  uint64_t tree = treeVersion();
+  std::vector<Watched>& watched = cache_.spare;
+  watched.clear();
+  cache_.elements.clear();
+  CanvasLayout{*this, &cache_.elements, &watched}.run();
+  // A layout can move what an earlier step of it read (a row sized from a child row that is
+  // sized later), so its result is kept only once a layout, started from what the one before
+  // left, has changed nothing.
+  cache_.settled = fromLast && treeVersion() == tree && watched.size() == cache_.watched.size() &&
+                   std::equal(watched.begin(), watched.end(), cache_.watched.begin(), CanvasLayout::same);
+  cache_.tree = tree;
+  cache_.screen = screen_;
+  cache_.mode = renderMode;
+  cache_.reference = referenceResolution;
+  cache_.match = matchWidthOrHeight;
+  std::swap(cache_.watched, cache_.spare);
 }
 
 Vec3 Canvas::canvasToWorld(Vec2 c) const {

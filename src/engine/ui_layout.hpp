@@ -23,7 +23,9 @@
 namespace eng {
 
 class Button;
+class CanvasGroup;
 class Graphic;
+class HorizontalLayout;
 class UIRect;
 
 enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -68,8 +70,12 @@ class Canvas : public ComponentT<Canvas> {
   float scaleFactorFor(Vec2 screen) const;
 
   // Lays out every rect below the canvas for the world's screen size and appends its UI nodes
-  // in draw order to `out` when given.
+  // in draw order to `out` when given. Nothing is laid out again while nothing the layout reads
+  // has changed: the tree below the canvas, active and enabled flags, the rects, panel groups
+  // and rows, the nodes' poses, the screen size and the canvas' own settings.
   void layout(std::vector<UIElement>* out = nullptr);
+  // The UI nodes in draw order, as layout() leaves them.
+  const std::vector<UIElement>& elements();
 
   // As of the last layout.
   float scaleFactor() const { return scale_; }
@@ -89,8 +95,44 @@ class Canvas : public ComponentT<Canvas> {
 
  private:
   friend struct CanvasLayout;
+  // One UI node's layout inputs as the last layout left them.
+  struct Watched {
+    const Node* node = nullptr;
+    const UIRect* rect = nullptr;
+    const CanvasGroup* group = nullptr;
+    const HorizontalLayout* row = nullptr;
+    uint64_t pose = 0;
+    std::array<Vec2, 5> rectFields{};
+    Vec3 groupFields{0.f};  // alpha, interactable, blocks ray casts
+    Vec4 rowFields{0.f};    // padding left and right, spacing, fit width
+  };
+  // The last layout, kept while its inputs stand. A copy of a canvas starts without one.
+  struct Cache {
+    Cache() = default;
+    Cache(const Cache&) {}
+    Cache& operator=(const Cache&) {
+      settled = false;
+      elements.clear();
+      watched.clear();
+      spare.clear();
+      return *this;
+    }
+    bool settled = false;  // a layout run again on the same inputs changed nothing
+    uint64_t tree = 0;
+    Vec2 screen{0.f}, reference{0.f};
+    float match = 0.f;
+    CanvasRenderMode mode = CanvasRenderMode::ScreenSpaceOverlay;
+    std::vector<UIElement> elements;
+    std::vector<Watched> watched;
+    std::vector<Watched> spare;  // the next layout's, kept for its storage
+  };
+  bool sameSettings(const Cache& c, Vec2 screen) const;
+  bool inputsAsLeft() const;  // all but `settled`
+  bool cacheCurrent() const;
+  void relayout();
   float scale_ = 1.f;
   Vec2 size_{0.f}, screen_{0.f};
+  Cache cache_;
 };
 
 // The outermost canvas above or on a node, or null.

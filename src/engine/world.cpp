@@ -58,6 +58,7 @@ Node* World::adopt(std::unique_ptr<Node> tree, Node* parent) {
   Node* raw = tree.get();
   raw->parent_ = target;
   target->children_.push_back(std::move(tree));
+  treeChanged();
   raw->refreshActive(target->activeInHierarchy_, false);
   raw->markDirty();
   attachTree(raw);
@@ -207,6 +208,7 @@ void World::keepAcrossLoads(Node* n) {
   auto owned = r->detachFromParent();
   r->parent_ = persistentRoot_.get();
   persistentRoot_->children_.push_back(std::move(owned));
+  treeChanged();
 }
 
 void World::flushDestroys() {
