@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -109,7 +110,7 @@ TEST_F(LevelUITest, InitHidesPanelsThemesButtonsAndFadesInWithoutBusy) {
   EXPECT_FALSE(u.snd->activeSelf()) << "sound off in the preferences";
   EXPECT_TRUE(u.mus->activeSelf());
 
-  const Color green{86 / 255.f, 174 / 255.f, 116 / 255.f, 1.f};
+  const Color green{40 / 255.f, 110 / 255.f, 66 / 255.f, 1.f};
   const Color yellow{1.f, 249 / 255.f, 176 / 255.f, 1.f};
   for (Button* b : Global::UI->getAllInChildren<Button>(true)) {
     Node* n = b->node();
@@ -474,6 +475,7 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
     g->alpha = 1;
   }
   u.cgBreak->setActive(true);
+  find("SkipButton")->setActive(true);
   auto inside = [](Rect r, Vec2 s) {
     return r.x >= -0.01f && r.y >= -0.01f && r.x + r.w <= s.x + 0.01f && r.y + r.h <= s.y + 0.01f;
   };
@@ -481,16 +483,16 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   };
   for (Vec2 screen : {Vec2(1280, 720), Vec2(1024, 768), Vec2(2340, 1080), Vec2(3840, 1080),
-                      Vec2(720, 1280), Vec2(800, 480), Vec2(2048, 1536)}) {
+                      Vec2(2560, 720), Vec2(720, 1280), Vec2(405, 720), Vec2(800, 480),
+                      Vec2(2048, 1536)}) {
     w.screenSize = screen;
     w.ensureService<UIEvents>().layoutAll();
-    float scale = ui().node()->get<Canvas>()->scaleFactor();
     for (Button* b : ui().node()->getAllInChildren<Button>(true)) {
       // Hidden parts are not laid out (the hint's copy of the inventory bar among them).
       if (!b->node()->activeInHierarchy()) continue;
       Rect r = b->node()->get<UIRect>()->screenRect();
       EXPECT_TRUE(inside(r, screen)) << b->node()->name << " at " << screen.x << "x" << screen.y;
-      EXPECT_GE(std::min(r.w, r.h) / scale, 64.f) << b->node()->name;
+      EXPECT_GE(std::min(r.w, r.h), 44.f) << b->node()->name << " at " << screen.x << "x" << screen.y;
     }
     for (Node* win : {u.cgDone->node(), u.cgPause->node(), u.cgConfex->node(), u.cgConfres->node()}) {
       Rect r = win->findChild("Window")->get<UIRect>()->screenRect();
@@ -502,6 +504,35 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
         EXPECT_FALSE(overlap(bar[i]->get<UIRect>()->screenRect(), bar[j]->get<UIRect>()->screenRect()))
             << bar[i]->name << " and " << bar[j]->name << " at " << screen.x << "x" << screen.y;
   }
+}
+
+namespace {
+double luminance(const Color& c) {
+  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double contrast(const Color& a, const Color& b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+// Every text of the level UI, themed as the level shows it, reads at 4.5:1 or better against
+// the nearest solid picture behind it.
+TEST_F(LevelUITest, EveryLabelHasReadableContrast) {
+  start();
+  int checked = 0;
+  for (Text* t : ui().node()->getAllInChildren<Text>(true)) {
+    const Image* behind = nullptr;
+    for (Node* n = t->node()->parent(); n && !behind; n = n->parent())
+      if (const Image* img = n->get<Image>(); img && img->color.a >= 0.9f) behind = img;
+    // A button that is switched off is dimmed on purpose.
+    const Button* b = t->node()->parent() ? t->node()->parent()->get<Button>() : nullptr;
+    if (!behind || (b && !b->interactable)) continue;
+    EXPECT_GE(contrast(t->color, behind->color), 4.5) << t->node()->parent()->name << " '" << t->text << "'";
+    ++checked;
+  }
+  EXPECT_GT(checked, 15);
 }
 
 TEST_F(LevelUITest, AMissingPanelIsNamedAndItsButtonsDoNothing) {

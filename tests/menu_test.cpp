@@ -187,10 +187,19 @@ TEST(Menu, AFinishedLevelOpensTheListByItself) {
   MenuWorld m(3);
   prefs().setInt("launchfirst", 1);
   prefs().setInt("level", 2);
+  prefs().setInt("Level1.shard2", 1);
   Global::gotolevel = true;
+  Global::donelevel = 1;
   ASSERT_TRUE(m.start());
   EXPECT_FALSE(Global::gotolevel);
   EXPECT_EQ(Global::curlevel, 2);
+  // First a short word on the level just finished: its name and the shards found.
+  ASSERT_TRUE(m.active("LevelDone"));
+  EXPECT_NE(m.node("DoneLevel")->get<Text>()->text.find(" 1"), std::string::npos);
+  EXPECT_NE(m.node("DoneShards")->get<Text>()->text.find("1 / 2"), std::string::npos);
+  EXPECT_FALSE(m.menu()->infly);
+  m.run(MenuController::kLevelDoneSeconds + 0.1);
+  EXPECT_FALSE(m.active("LevelDone"));
   EXPECT_TRUE(m.menu()->infly);
   m.run(1.2);
   EXPECT_TRUE(m.active("LevelMenu"));
@@ -211,6 +220,14 @@ TEST(Menu, CardsShowFoundShardsLocksAndEndAtTheFirstMissingPreview) {
   EXPECT_EQ(m.marks(0), std::vector<bool>{false});
   EXPECT_EQ(m.marks(1), (std::vector<bool>{true, false}));
   EXPECT_EQ(m.marks(3), (std::vector<bool>{true, true, false}));
+  // The count says it in words too, and a card carries its level's number.
+  auto text = [&](const std::string& card, const char* part) {
+    return m.node(card)->findChild(part)->get<Text>()->text;
+  };
+  EXPECT_EQ(text("Level3", "ShardCount"), "2 / 3");
+  EXPECT_EQ(text("Level0", "ShardCount"), "0 / 1");
+  EXPECT_EQ(text("Level3", "NumberText"), "3");
+  EXPECT_GT(m.node("Level3")->findChild("radio3")->get<Image>()->frame, 0.f) << "not found: hollow";
   for (int i = 0; i <= 3; ++i) EXPECT_EQ(m.cardOpen(i), i <= 2) << i;
   EXPECT_EQ(m.node("Level3")->child(0)->get<Image>()->sprite, "Level3/preview");
 
@@ -488,10 +505,11 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
     m.node("ConfirmReset")->setActive(true);
     m.node("ButtonRate")->setActive(true);  // shown in builds with store links
     m.node("ButtonMore")->setActive(true);
+    m.node("LevelDone")->setActive(true);  // after a level's end
     m.w.ensureService<UIEvents>().layoutAll();
     int buttons = 0;
     m.node("CanvasMenu")->visit([&](Node& n) {
-      bool panel = n.name == "SettingsPanel" || n.name == "ConfirmPanel";
+      bool panel = n.name == "SettingsPanel" || n.name == "ConfirmPanel" || n.name == "DoneWindow";
       if (!n.get<Button>() && !panel) return;
       buttons += !panel;
       Rect r = n.get<UIRect>()->screenRect();
@@ -503,7 +521,7 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
         EXPECT_GE(std::min(r.w, r.h), 48.f) << n.name;
       }
     });
-    EXPECT_EQ(buttons, 10);
+    EXPECT_EQ(buttons, 11);
   }
 }
 

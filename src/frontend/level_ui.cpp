@@ -26,7 +26,8 @@ namespace game {
 
 namespace {
 
-const eng::Color kLabelColour{86 / 255.f, 174 / 255.f, 116 / 255.f, 1.f};
+// 5.7:1 against the buttons' yellow: readable (86, 174, 116 gave 2.5:1).
+const eng::Color kLabelColour{40 / 255.f, 110 / 255.f, 66 / 255.f, 1.f};
 const eng::Color kButtonColour{1.f, 249 / 255.f, 176 / 255.f, 1.f};
 
 // Characters, not bytes: a symbol label such as "≡" is one.

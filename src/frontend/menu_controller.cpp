@@ -14,6 +14,7 @@
 #include "engine/resources.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
+#include "frontend/locale.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/global.hpp"
 #include "runtime/level_facts.hpp"
@@ -71,7 +72,13 @@ void MenuController::start() {
   Global::curlevel = eng::prefs().getInt("level", 0);
   if (Global::gotolevel) {
     Global::gotolevel = false;
-    ButtonPlay();
+    const int done = Global::donelevel;
+    Global::donelevel = -1;
+    Node* panel = find("LevelDone");
+    if (done >= 0 && panel)
+      startRoutine(LevelDone(panel, done));
+    else
+      ButtonPlay();
   }
 }
 
@@ -170,6 +177,26 @@ eng::Routine MenuController::GoBack() {
   if (butPlay) butPlay->setActive(true);
   if (cgLv) cgLv->node()->setActive(false);
 }
+
+eng::Routine MenuController::LevelDone(eng::Ref<Node> panel, int level) {
+  // A moment to take in what was done: the level, and its shards found of those hidden.
+  auto say = [&](const char* name, const std::string& text) {
+    if (Node* n = Utils::FindChild(panel.get(), name))
+      if (auto* t = n->get<eng::Text>()) t->text = text;
+  };
+  Locale& words = Locale::Instance();
+  say("DoneLevel", Locale::Upper(words.Get("level")) + " " + std::to_string(level));
+  say("DoneShards", Locale::Upper(words.Get("shards")) + "  " + std::to_string(levels::ShardsFound(level)) +
+                        " / " + std::to_string(levels::Numbered(level).shards));
+  panel->setActive(true);
+  doneClosed_ = false;
+  for (float t = 0; t < kLevelDoneSeconds && !doneClosed_ && panel; t += world()->deltaTime())
+    co_await eng::nextFrame();
+  if (panel) panel->setActive(false);
+  ButtonPlay();
+}
+
+void MenuController::ButtonDoneOk() { doneClosed_ = true; }
 
 void MenuController::ButtonBack() {
   if (infly || go) return;
@@ -322,7 +349,13 @@ void MenuController::PreloadPreview() {
         if (copy->childCount()) copy->child(0)->setActive(j < count);
       }
       if (radio1->childCount()) radio1->child(0)->setActive(count > 0);
+      // The count beside the marks says it in words too, for a player who cannot tell them apart.
+      if (Node* c = card->findChild("ShardCount"))
+        if (auto* t = c->get<eng::Text>())
+          t->text = std::to_string(count) + " / " + std::to_string(levels::Numbered(i).shards);
     }
+    if (Node* num = card->findChild("NumberText"))
+      if (auto* t = num->get<eng::Text>()) t->text = std::to_string(i);
     if (Global::curlevel < i && button) {
       if (auto* b = button->get<eng::Button>()) b->interactable = false;
       if (button->childCount()) button->child(0)->setActive(false);
@@ -363,6 +396,7 @@ PAPER_REGISTER(MenuController) {
   t.field("bottle", &MenuController::bottle)
       .field("maxlevels", &MenuController::maxlevels)
       .method("ButtonPlay", &MenuController::ButtonPlay)
+      .method("ButtonDoneOk", &MenuController::ButtonDoneOk)
       .method("ButtonBack", &MenuController::ButtonBack)
       .method("ButtonLevel", &MenuController::ButtonLevel)
       .method("ButtonSettings", &MenuController::ButtonSettings)

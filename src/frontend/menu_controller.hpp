@@ -46,6 +46,9 @@ class MenuController : public eng::BehaviourT<MenuController> {
   void ButtonRate();
   void ButtonMore();
   void CenterToItem(eng::Node* objt);
+  // Closes the panel that shows a finished level before the level list.
+  void ButtonDoneOk();
+  static constexpr float kLevelDoneSeconds = 3.f;
   // The system back key closes the top-most panel, or leaves the level list.
   void OnBackKey();
 
@@ -54,6 +57,8 @@ class MenuController : public eng::BehaviourT<MenuController> {
   eng::Routine FocusOn(eng::Node* objt);
   eng::Routine Go(std::string name);
   eng::Routine Blev(std::string name);
+  // The finished level's panel ("LevelDone"): its name and shards, then the level list.
+  eng::Routine LevelDone(eng::Ref<eng::Node> panel, int level);
 
   // Builds the level cards from the preview pictures; once per visit.
   void PreloadPreview();
@@ -66,6 +71,7 @@ class MenuController : public eng::BehaviourT<MenuController> {
   static eng::Vec3 SlerpPosition(const eng::Vec3& a, const eng::Vec3& b, float t);
 
  private:
+  bool doneClosed_ = false;
   eng::RoutineHandle fading;  // the running fade of "Fade"
   eng::Node* find(const std::string& name) const;
   void toggle(eng::Ref<eng::Node>& text, bool music);

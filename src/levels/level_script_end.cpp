@@ -45,6 +45,7 @@ eng::Routine LevelScript::EndLevelC() {
   } catch (const std::exception&) {
     eng::logError("scene '" + scene + "' has no level number; no level is opened");
   }
+  Global::donelevel = n >= 0 && n < levels::Count() ? n : -1;
   if (n >= 0 && n < levels::Count() - 1) {
     if (n >= Global::curlevel) Global::curlevel += 1;
     eng::prefs().setInt("level", Global::curlevel);

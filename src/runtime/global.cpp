@@ -23,6 +23,7 @@ eng::Ref<game::LevelSaver> Global::LevelSaver;
 eng::Ref<game::Sound> Global::Sound;
 bool Global::gotolevel = false;
 int32_t Global::curlevel = 0;
+int32_t Global::donelevel = -1;
 
 eng::Node* Global::ActiveRoot(const eng::World& w, const std::string& name) {
   for (eng::Node* r : w.roots())
@@ -49,6 +50,7 @@ void Global::Reset() {
   Sound = nullptr;
   gotolevel = false;
   curlevel = 0;
+  donelevel = -1;
 }
 
 void Global::PreInit(eng::Node& mainCamera) { Container = mainCamera.get<game::Container>(); }

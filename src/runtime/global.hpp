@@ -48,6 +48,8 @@ struct Global {
   static eng::Ref<game::Sound> Sound;
   static bool gotolevel;
   static int32_t curlevel;
+  // The level whose end brought the menu up (its number), for the menu's closing panel; -1 none.
+  static int32_t donelevel;
 
   // Container = the one on the main camera. The level members are filled by the level
   // start-up (InitGlobal), the sound manager by Sound::SoundInit.
