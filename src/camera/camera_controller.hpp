@@ -24,6 +24,8 @@ class CameraController : public eng::BehaviourT<CameraController> {
   bool first = false;   // the next flight jumps without animation
   bool inact = false;   // an interactive object is held: no orbiting, no back
   bool wasdrag = false;  // the current press began while an object was held
+  // The frame a button or an item took the press: its release taps nothing behind it.
+  uint64_t pressTaken = ~uint64_t(0);
   bool lockrot = false;  // at a close-up point: no turning
   bool moved = false;   // this press left its tap circle
   eng::Vec3 lastPosition{0.f};  // pointer in viewport units at the last reference time
@@ -92,5 +94,9 @@ class CameraController : public eng::BehaviourT<CameraController> {
   void setBackButton(bool interactable);
   void stopMotion();
 };
+
+// Where a flight to a close-up point (a POV with `orbit`) puts the camera; any other point's own
+// pose.
+void CloseUpPose(const eng::Node& point, const eng::Camera& cam, eng::Vec3& pos, eng::Quat& rot);
 
 }  // namespace game

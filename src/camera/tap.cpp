@@ -33,7 +33,10 @@ std::optional<eng::RaycastHit> TapThisFrame(eng::World& w) {
   if (tc.frame != w.frame()) {
     tc.frame = w.frame();
     tc.collider = nullptr;
-    if (MInput::GetMouseButtonDown(w, 0) && Global::CC) Global::CC->wasdrag = Global::CC->inact;
+    // A press an object took (held, or acted on at once) is no tap on what lies behind it: a
+    // picked item leaves the ground under the pointer.
+    if (MInput::GetMouseButtonDown(w, 0) && Global::CC)
+      Global::CC->wasdrag = Global::CC->inact || Global::CC->pressTaken == w.frame();
     eng::Camera* cam = Global::Camera.get();
     eng::RaycastHit hit;
     if (cam && tapReleased(w)) {

@@ -95,6 +95,8 @@ void DragableSimple::pressPhase(eng::World& w) {
   fst = true;
   curAngle = Angle;
   omp = MInput::mousePosition(w);
+  if ((dtype == DType::isButton || dtype == DType::isPickable) && Global::CC)
+    Global::CC->pressTaken = w.frame();
   if (dtype == DType::isButton) {
     PlaySfx("button");
     PressObject();

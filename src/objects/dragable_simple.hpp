@@ -5,7 +5,8 @@
 // Every instance reads the pointer itself in update() and reacts only when its own collider is
 // the first thing hit. A press on a held kind (anything but button, pickable and trigger) sets
 // both CameraController::inact and ::wasdrag in that same update, so navigation taps that read
-// wasdrag see the press as a drag whichever of them updates first in the frame.
+// wasdrag see the press as a drag whichever of them updates first in the frame. A button or a
+// pickable marks the press as taken (CameraController::pressTaken), so its release is no tap.
 #include <vector>
 
 #include "engine/camera.hpp"
