@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/live_check.hpp"
 #include "engine/content.hpp"
 #include "engine/node.hpp"
 #include "runtime/templates.hpp"
@@ -35,9 +36,10 @@ void installGameContent(eng::World& world, const std::shared_ptr<eng::ContentLib
   });
 }
 
-int checkContent(eng::ContentLibrary& lib) {
+int checkContent(const std::shared_ptr<eng::ContentLibrary>& lib) {
   eng::ContentErrors errors(500);
-  auto s = lib.checkAll(errors);
+  auto s = lib->checkAll(errors);
+  checkStartedLevels(lib, errors);
   for (auto& line : errors.lines()) std::fprintf(stderr, "%s\n", line.c_str());
   auto plural = [](int n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");

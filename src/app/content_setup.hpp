@@ -18,8 +18,9 @@ std::filesystem::path contentRoot();
 // clips and timelines scenes may name (faults are logged; scenes that need a bad one fail).
 void installGameContent(eng::World& world, const std::shared_ptr<eng::ContentLibrary>& lib);
 
-// Builds every scene, prefab and registered asset; prints each fault with its place on standard
-// error and a one-line summary on standard output. Returns the exit code: 0 clean, 1 faults.
-int checkContent(eng::ContentLibrary& lib);
+// Builds every scene, prefab and registered asset, then starts every level scene headless and
+// plays its walkthrough (app/live_check.hpp); prints each fault with its place on standard error
+// and a one-line summary on standard output. Returns the exit code: 0 clean, 1 faults.
+int checkContent(const std::shared_ptr<eng::ContentLibrary>& lib);
 
 }  // namespace app

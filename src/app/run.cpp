@@ -72,7 +72,7 @@ int run(const Options& o) {
   std::optional<FreshDataDir> freshData;
   if ((o.makePreview || o.makeShapes) && o.dataDir.empty()) freshData.emplace();
   auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
-  if (o.checkContent) return checkContent(*content);
+  if (o.checkContent) return checkContent(content);
   // A run killed while writing a snapshot or the preferences left its temporary file behind.
   eng::removeWriteLeftovers(eng::dataDir());
 

@@ -74,6 +74,18 @@ bool hasInterior(const std::vector<AimPoint>& v) {
   return std::any_of(v.begin(), v.end(), [](const AimPoint& p) { return p.interior; });
 }
 
+// Past the node the ray hit first, the next thing it meets is the target: that node alone hides
+// it there.
+bool nextHitIs(eng::World& w, const eng::Ray& ray, eng::Node* first, eng::Node& target,
+               uint32_t mask) {
+  std::vector<eng::RaycastHit> hits = eng::physics::raycastAll(w, ray, eng::kInfinity, mask);
+  std::sort(hits.begin(), hits.end(),
+            [](const eng::RaycastHit& a, const eng::RaycastHit& b) { return a.distance < b.distance; });
+  for (const eng::RaycastHit& h : hits)
+    if (h.node() != first) return h.node() == &target;
+  return false;
+}
+
 }  // namespace
 
 AimPoint Aim::best() const {
@@ -146,6 +158,7 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
   }
 
   std::map<std::string, int> blockers, covers;
+  std::vector<std::pair<eng::Node*, int>> front;
   int hitsTarget = 0;
   float nearest = eng::kInfinity;
   auto good = [&](AimPoint& p) {
@@ -158,6 +171,11 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
         eng::RaycastHit behind;
         if (c->raycast(ray, eng::kInfinity, behind)) {
           ++blockers[hit.node() ? hit.node()->name : std::string("?")];
+          if (eng::Node* n = hit.node(); n && nextHitIs(w, ray, n, target, mask)) {
+            auto f = std::find_if(front.begin(), front.end(), [&](auto& e) { return e.first == n; });
+            if (f == front.end()) front.emplace_back(n, 1);
+            else ++f->second;
+          }
           break;
         }
       }
@@ -175,9 +193,10 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
     return true;
   };
   for (int n : {16, 48}) {
-    blockers.clear(), covers.clear();
+    blockers.clear(), covers.clear(), front.clear();
     hitsTarget = 0;
     aim.points = sampleGrid(area, n, good);
+    aim.inFront = front;
     if (aim.found()) return aim;
   }
   if (hitsTarget > 0 && !covers.empty()) {
@@ -192,6 +211,58 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
     aim.why = "no ray through the view hits " + name;
   }
   return aim;
+}
+
+bool landsOn(eng::World& w, const eng::Camera& cam, eng::Node& target, Vec2 px, float reach,
+             uint32_t mask) {
+  if (!inset(cam.pixelRect(), 1.f).contains(px)) return false;
+  eng::RaycastHit hit;
+  if (!eng::physics::raycast(w, cam.screenPointToRay(px), hit, eng::kInfinity, mask)) return false;
+  return hit.node() == &target && hit.distance < reach && uiOver(w, px).empty();
+}
+
+FingerAim fingerAim(eng::World& w, const eng::Camera& cam, eng::Node& target, const Aim& aim,
+                    float across, float reach, uint32_t mask) {
+  FingerAim out;
+  if (!aim.found()) return out;
+  // Candidates nearest the middle of the good points first: a finger aims at the middle.
+  Vec2 mid(0.f);
+  for (auto& p : aim.points) mid += p.pixel;
+  mid /= static_cast<float>(aim.points.size());
+  std::vector<const AimPoint*> order;
+  for (auto& p : aim.points) order.push_back(&p);
+  std::sort(order.begin(), order.end(), [&](const AimPoint* a, const AimPoint* b) {
+    return glm::length(a->pixel - mid) < glm::length(b->pixel - mid);
+  });
+  auto disc = [&](Vec2 c, float radius) {
+    constexpr int kRim = 12;
+    for (int k = 0; k < kRim; ++k) {
+      float a = 360.f * eng::kDeg2Rad * static_cast<float>(k) / kRim;
+      Vec2 d(std::cos(a), std::sin(a));
+      if (!landsOn(w, cam, target, c + d * radius, reach, mask)) return false;
+      if (k % 2 == 0 && !landsOn(w, cam, target, c + d * (radius / 2), reach, mask)) return false;
+    }
+    return true;
+  };
+  const float full = across / 2;
+  for (const AimPoint* p : order)
+    if (disc(p->pixel, full)) {
+      out.found = true;
+      out.point = *p;
+      out.widest = across;
+      return out;
+    }
+  // None fits: how wide the widest is, for the message (a sample of the candidates will do).
+  size_t stride = std::max<size_t>(1, order.size() / 48);
+  for (size_t i = 0; i < order.size(); i += stride) {
+    float lo = 0, hi = full;
+    for (int k = 0; k < 6; ++k) {
+      float r = (lo + hi) / 2;
+      (disc(order[i]->pixel, r) ? lo : hi) = r;
+    }
+    out.widest = std::max(out.widest, 2 * lo);
+  }
+  return out;
 }
 
 Aim aimAtUI(eng::World& w, eng::Node& uiNode) {

@@ -140,6 +140,7 @@ eng::Routine Autoplayer::play() {
       co_return;
     }
     co_await waitIdle(w.frame() + static_cast<uint64_t>(budget), out, isExpect(s.kind) ? &s : nullptr);
+    if (!out.failed && beforeStep) beforeStep(s, step_);
     if (!out.failed) {
       // The budget counts from the idle level, so a long wait before a step is not held against it.
       uint64_t last = w.frame() + static_cast<uint64_t>(isExpect(s.kind) && s.frames == 0

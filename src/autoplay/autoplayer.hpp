@@ -32,6 +32,9 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   bool reopen = false;
   // Called after each step that went well (1-based number), in the frame it ended.
   std::function<void(int, const Step&)> stepDone;
+  // Called with each step and its number once the level is idle, just before the step plays
+  // (the content check looks at the level there).
+  std::function<void(const Step&, int)> beforeStep;
 
   // On a new node kept across scene loads, so it sees the menu come up at the level's end.
   static Autoplayer* Start(eng::World& w, std::shared_ptr<const Walkthrough> walkthrough);

@@ -112,6 +112,16 @@ struct CameraController::BusyGuard {
   }
 };
 
+void CloseUpPose(const eng::Node& point, const eng::Camera& cam, eng::Vec3& pos, eng::Quat& rot) {
+  pos = point.position();
+  rot = point.rotation();
+  if (const POV* pov = point.get<POV>(); pov && pov->orbit) {
+    Framing f = closeUp(point, *pov, cam);
+    pos = f.pos;
+    rot = f.rot;
+  }
+}
+
 eng::Routine CameraController::Fly(eng::Node* tar) {
   eng::Ref<eng::Node> goal(tar);
   // A show waiting for its turn counts as a show: the camera is promised to it.

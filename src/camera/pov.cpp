@@ -21,10 +21,11 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 bool walkable(const eng::Node& n) { return Global::Points && n.parent() == Global::Points.get(); }
 }  // namespace
 
-bool POV::Restrict() const {
+bool POV::Restrict() const { return RestrictFrom(Global::CC ? Global::CC->target.get() : nullptr); }
+
+bool POV::RestrictFrom(const eng::Node* t) const {
   const eng::Node& self = *node();
   if (contains(self.name, "unrestrict")) return false;
-  eng::Node* t = Global::CC ? Global::CC->target.get() : nullptr;
   if (!t) return false;
   if (!walkable(self) && glm::distance(self.position(), t->position()) > kNearDistance)
     return true;

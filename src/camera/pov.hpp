@@ -19,6 +19,8 @@ class POV : public eng::BehaviourT<POV> {
   void OnUp();
   // This point cannot be reached from the camera's current target now.
   bool Restrict() const;
+  // This point cannot be reached from the point `from` (null: from anywhere).
+  bool RestrictFrom(const eng::Node* from) const;
 
   // Taps are read after every update, so an object's press in the same frame is seen.
   void lateUpdate() override;

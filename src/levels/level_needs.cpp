@@ -45,6 +45,22 @@ std::string plural(int n, const char* word) {
 }
 }  // namespace
 
+NodeNeed Family(std::string name, int first, int last, NeedKind kind, int snaps) {
+  return {.name = std::move(name), .kind = kind, .snaps = snaps, .first = first, .last = last};
+}
+
+NodeNeed MadeAtStart(NodeNeed need) {
+  need.madeAtStart = true;
+  return need;
+}
+
+std::vector<std::string> NeedNames(const NodeNeed& need) {
+  if (need.last < need.first) return {need.name};
+  std::vector<std::string> v;
+  for (int i = need.first; i <= need.last; ++i) v.push_back(need.name + std::to_string(i));
+  return v;
+}
+
 bool RegisterLevelNeeds(const std::string& script, LevelNeeds needs) {
   registry()[script] = std::move(needs);
   return true;
@@ -99,7 +115,8 @@ std::string KindMismatch(eng::Node& node, NeedKind kind, int snaps) {
 
 std::vector<std::string> AllNeededNames(const LevelNeeds& n) {
   std::vector<std::string> v;
-  for (auto& x : n.level) v.push_back(x.name);
+  for (auto& x : n.level)
+    for (auto& name : NeedNames(x)) v.push_back(name);
   for (auto* list : {&n.points, &n.effects, &n.subs, &n.clips, &n.cutscenes, &n.sounds})
     v.insert(v.end(), list->begin(), list->end());
   return v;

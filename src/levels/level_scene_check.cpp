@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
 
 #include "camera/camera_controller.hpp"
 #include "engine/animation.hpp"
@@ -13,8 +14,10 @@
 #include "engine/ui_widgets.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/level_ui.hpp"
+#include "frontend/localize.hpp"
 #include "frontend/sound.hpp"
 #include "levels/level_needs.hpp"
+#include "objects/inventory.hpp"
 #include "runtime/container.hpp"
 #include "runtime/level_scripts.hpp"
 #include "state/level_saver.hpp"
@@ -25,6 +28,50 @@ namespace game {
 namespace {
 
 using eng::Node;
+
+template <class T>
+bool has(Node& n) {
+  return n.get<T>() != nullptr;
+}
+
+struct UIComponent {
+  const char* type;
+  bool (*has)(Node&);
+};
+struct UINode {
+  const char* path;  // "" for the root itself
+  std::vector<UIComponent> parts;
+};
+
+// What the level UI, the hint playback and the inventory look up in the template "CameraUI".
+const std::vector<UINode>& LevelUINodes() {
+  static const std::vector<UINode> v = {
+      {"", {{"LevelUI", has<LevelUI>}}},
+      {"UI", {{"CanvasGroup", has<eng::CanvasGroup>}}},
+      {"UI/BackButton", {{"Button", has<eng::Button>}}},
+      {"UI/TextSound", {}},
+      {"UI/TextMusic", {}},
+      {"UI/HelpDone", {{"CanvasGroup", has<eng::CanvasGroup>}}},
+      {"UI/PauseMenu", {{"CanvasGroup", has<eng::CanvasGroup>}}},
+      {"UI/ConfirmExitMenu", {{"CanvasGroup", has<eng::CanvasGroup>}}},
+      {"UI/ConfirmRestart", {{"CanvasGroup", has<eng::CanvasGroup>}}},
+      {"Inventory", {{"Inventory", has<Inventory>}}},
+      {"Oldfilm", {{"Image", has<eng::Image>}}},
+      {"BreakButton", {{"Button", has<eng::Button>}}},
+      {"Fade", {{"Image", has<eng::Image>}}},
+  };
+  return v;
+}
+
+// What cutscenes, dialogue tracks and the shard viewer look up under a level scene's "Subs":
+// the subtitle line and the old-film overlay, faded through its panel group.
+const std::vector<UINode>& SubsNodes() {
+  static const std::vector<UINode> v = {
+      {"Sub", {{"Text", has<eng::Text>}, {"Localize", has<Localize>}}},
+      {"oldfilm", {{"CanvasGroup", has<eng::CanvasGroup>}, {"Image", has<eng::Image>}}},
+  };
+  return v;
+}
 
 struct Checker {
   const eng::SceneCheck& c;
@@ -101,47 +148,84 @@ struct Checker {
   }
 
   void templates() const {
-    if (auto ui = build("CameraUI")) {
-      auto need = [&](const std::string& what) {
-        fault("the template 'CameraUI' of a level scene needs " + what);
-      };
-      if (!ui->get<LevelUI>()) need("a LevelUI");
-      Node* uiNode = ui->findChild("UI");
-      if (!uiNode) need("a node 'UI'");
-      if (!ui->findChild("Inventory")) need("a node 'Inventory'");
-      Node* fade = ui->findChild("Fade");
-      if (!fade || !fade->get<eng::Image>()) need("a node 'Fade' with an image");
-      Node* back = uiNode ? uiNode->findChild("BackButton") : nullptr;
-      if (uiNode && (!back || !back->get<eng::Button>()))
-        need("a node 'BackButton' with a button under 'UI'");
-    }
+    if (auto ui = build("CameraUI"))
+      uiNodes(*ui, LevelUINodes(), "the template 'CameraUI' of a level scene needs ");
+    if (Node* subs = root("Subs")) uiNodes(*subs, SubsNodes(), "a level scene needs under 'Subs' ");
     if (auto waiter = build("Waiter"); waiter && waiter->tag != "Waiter")
       fault("the template 'Waiter' of a level scene needs the tag 'Waiter'");
     if (auto sound = build("prefabs/Sound"); sound && !sound->get<Sound>())
       fault("the template 'prefabs/Sound' of a level scene needs a Sound");
   }
 
+  void uiNodes(Node& top, const std::vector<UINode>& list, const std::string& who) const {
+    for (const UINode& need : list) {
+      Node* n = need.path[0] ? findPath(top, need.path) : &top;
+      std::string lacks;
+      for (const UIComponent& part : need.parts)
+        if (!n || !part.has(*n)) lacks += std::string(lacks.empty() ? " with " : " and ") + article(part.type) + part.type;
+      if (n && lacks.empty()) continue;
+      fault(who + (need.path[0] ? "a node '" + std::string(need.path) + "'" : std::string("its root")) +
+            (n ? " to have" + lacks.substr(5) : lacks));
+    }
+  }
+
+  // "UI/HelpDone": each part found below the one before it.
+  static Node* findPath(Node& top, const std::string& path) {
+    Node* n = &top;
+    for (size_t at = 0; n && at <= path.size();) {
+      size_t slash = path.find('/', at);
+      if (slash == std::string::npos) slash = path.size();
+      Node* next = n->findChild(path.substr(at, slash - at));
+      n = next == n ? nullptr : next;
+      at = slash + 1;
+    }
+    return n;
+  }
+
+  static std::string article(const char* type) {
+    return std::string("AEIOU").find(type[0]) != std::string::npos ? "an " : "a ";
+  }
+
   // --- what the level script declared ---
 
-  void needs(const std::string& script, const LevelNeeds& n) const {
+  // `started`: the level has started, so the names its start-up makes are looked for too.
+  void needs(const std::string& script, const LevelNeeds& n, bool started) const {
     std::string who = "the level script " + script + " needs ";
     auto under = [&](const char* rootName, const std::vector<NodeNeed>& list) {
       Node* r = root(rootName);
       if (!r) return;  // reported as a missing root
       std::vector<std::string> names;
       for (const NodeNeed& need : list) {
+        if (need.madeAtStart && !started) continue;
         std::string kind = DescribeNeed(need.kind, need.snaps);
-        Node* node = r->findChild(need.name);
-        if (!node || node == r) {
-          if (names.empty()) names = namesUnder(r);
-          bool point = need.kind == NeedKind::PointOfView && r->name == "Points";
-          fault(who + (point ? "a point of view '" : "a node '") + need.name + "' under '" + rootName +
-                "'" + (kind.empty() || point ? "" : " (" + kind + ")") +
-                eng::didYouMean(need.name, names));
-        } else if (std::string wrong = KindMismatch(*node, need.kind, need.snaps); !wrong.empty()) {
-          fault(who + "the node '" + need.name + "' under '" + rootName + "' to be " + kind + "; " +
-                wrong);
+        bool point = need.kind == NeedKind::PointOfView && r->name == "Points";
+        std::vector<std::string> missing;
+        for (const std::string& name : NeedNames(need)) {
+          Node* node = r->findChild(name);
+          if (!node || node == r)
+            missing.push_back(name);
+          // Kinds are the scene's to get right; the script may switch them at start.
+          else if (std::string wrong = KindMismatch(*node, need.kind, need.snaps);
+                   !wrong.empty() && (!started || need.madeAtStart))
+            fault(who + "the node '" + name + "' under '" + rootName + "' to be " + kind + "; " +
+                  wrong);
         }
+        if (missing.empty()) continue;
+        std::string what = point ? "a point of view '" : "a node '";
+        if (need.last >= need.first)
+          what = "the nodes '" + NeedNames(need).front() + "' to '" + NeedNames(need).back() + "'";
+        else
+          what += need.name + "'";
+        std::string line = who + what + " under '" + rootName + "'" +
+                           (kind.empty() || point ? "" : " (" + kind + ")");
+        if (need.last >= need.first) {
+          line += "; missing:";
+          for (size_t i = 0; i < missing.size(); ++i) line += (i ? ", '" : " '") + missing[i] + "'";
+        } else {
+          if (names.empty()) names = namesUnder(r);
+          line += eng::didYouMean(need.name, names);
+        }
+        fault(line);
       }
     };
     auto plain = [](const std::vector<std::string>& names, NeedKind kind) {
@@ -179,6 +263,21 @@ struct Checker {
       if (missingSound(name)) fault(who + soundNeed(name));
   }
 
+  // Names under "Level" are how scripts, snapshots and recordings find things: each once.
+  void uniqueNames() const {
+    Node* level = root("Level");
+    if (!level) return;
+    std::map<std::string, int> count;
+    std::vector<std::string> order;
+    level->visit([&](Node& n) {
+      if (&n == level) return;
+      if (count[n.name]++ == 1) order.push_back(n.name);
+    });
+    for (auto& name : order)
+      fault("the name '" + name + "' is used by " + std::to_string(count[name]) +
+            " nodes under 'Level'; each name there is used once");
+  }
+
   // Clips are made by the build into the packaged resources; a bare source folder cannot say.
   bool missingSound(const std::string& name) const {
     eng::ContentLibrary& lib = c.library;
@@ -214,6 +313,7 @@ void checkLevelScene(const eng::SceneCheck& c) {
   Checker k{c};
   k.common();
   k.sounds(numberedLevel(c.scene));
+  k.uniqueNames();
   if (!scripted) {
     k.fault("a level scene needs a level script named '" + c.scene + "'; none is registered");
     return;
@@ -223,8 +323,18 @@ void checkLevelScene(const eng::SceneCheck& c) {
     k.fault("the level script " + c.scene + " declares nothing it needs of its scene");
     return;
   }
-  k.needs(c.scene, *needs);
+  k.needs(c.scene, *needs, false);
 }
+
+}  // namespace
+
+void CheckStartedLevel(const eng::SceneCheck& c) {
+  Checker k{c};
+  if (const LevelNeeds* needs = FindLevelNeeds(c.scene)) k.needs(c.scene, *needs, true);
+  k.uniqueNames();
+}
+
+namespace {
 
 const bool kRegistered = [] {
   eng::registerSceneCheck("level scenes", checkLevelScene);
