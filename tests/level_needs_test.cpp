@@ -9,11 +9,13 @@
 #include <set>
 #include <sstream>
 
+#include "app/live_check.hpp"
 #include "engine/content.hpp"
 #include "engine/types.hpp"
 #include "levels/level_needs.hpp"
 #include "levels/level_script.hpp"
 #include "runtime/process.hpp"
+#include "runtime/templates.hpp"
 
 using namespace eng;
 using game::NeedKind;
@@ -27,7 +29,7 @@ class LevelNeedsFixture : public ComponentT<LevelNeedsFixture, game::LevelScript
 const bool kFixtureNeeds = game::RegisterLevelNeeds(
     "LevelNeedsFixture", {.level = {{"Lever", NeedKind::Turnable, 3}, {"Door", NeedKind::Draggable}},
                           .points = {"pointDoor"},
-                          .subs = {"Sub"},
+                          .subs = {"Caption"},
                           .cutscenes = {"csOpen"},
                           .sounds = {"no_such_sound", "metal"}});
 
@@ -128,7 +130,7 @@ TEST(LevelNeeds, FixtureScriptSoundsCutscenesAndPoints) {
             (std::vector<std::string>{
                 // A full circle of 4 steps has 4 angles: enough.
                 f + "the node 'pointDoor' under 'Points' to be a point of view; it has no POV",
-                f + "a node 'Sub' under 'Subs'",
+                f + "a node 'Caption' under 'Subs'",
                 f + "the node 'csOpen' to be a cutscene; it has no Cutscene",
                 f + "a sound 'no_such_sound' (content/Audio/no_such_sound.wav)",
             }));
@@ -184,4 +186,64 @@ TEST(LevelNeeds, Level0DeclaresEveryNameItsScriptUses) {
   for (std::sregex_iterator it(source.begin(), source.end(), compared), end; it != end; ++it) used.insert((*it)[1]);
   EXPECT_GE(used.size(), 20u);  // the scan still finds the script's names
   for (auto& name : used) EXPECT_TRUE(all.count(name)) << "Level0 uses '" << name << "' but does not declare it";
+}
+
+// The started level: crafted scenes on which the finger rule, the snap states, the UI's nodes,
+// numbered families and unique names each fail.
+namespace {
+std::vector<std::string> checkStarted(const std::map<std::string, std::string>& files) {
+  auto lib = std::make_shared<ContentLibrary>(resources(), "content");
+  for (auto& [path, text] : files) lib->setFile(path, text);
+  ContentErrors errors;
+  lib->checkAll(errors);
+  app::checkStartedLevels(lib, errors);
+  game::Templates::SetLoader(nullptr);
+  return errors.lines();
+}
+std::string sandbox() { return readFile(resources() / "Scenes/LevelSandbox.jsonc"); }
+}  // namespace
+
+TEST(StartedLevelCheck, FingerRuleAndSnapStatesFailOnCraftedScenes) {
+  using testing::HasSubstr;
+  const std::string walk = "content/Walkthroughs/LevelSandbox.jsonc:";
+  struct Case {
+    std::string what, scene, fault;
+  } cases[] = {
+      {"too small for a finger", edit(sandbox(), "\"size\": [0.4, 0.4, 0.1]", "\"size\": [0.12, 0.12, 0.1]"),
+       walk + "4: step 1 (tap Button): from 'pointStart', the widest place a finger can press 'Button' is"},
+      {"a point marker in front",
+       edit(sandbox(), "\"children\": [\n        {\n          \"name\": \"pointStart\"",
+            "\"children\": [\n        { \"name\": \"pointBlock\", \"position\": [-0.45, 0.85, -1.4],"
+            " \"components\": [{ \"type\": \"SphereCollider\", \"radius\": 0.1 }, { \"type\": \"POV\" }] },\n"
+            "        {\n          \"name\": \"pointStart\""),
+       walk + "6: step 3 (tap Key): from 'pointStart', the point of view 'pointBlock' lies in front of 'Key'"},
+      {"a snap state behind the lock", edit(sandbox(), "\"position\": [1.5, 0.7, -0.2]", "\"position\": [1.0, 0.7, -0.2]"),
+       "content/Scenes/LevelSandbox.jsonc: 'Slider' at snap position 0 cannot be pressed by a finger from any point of view the player can get to: from 'pointStart', the interactive object 'Lock' lies in front of 'Slider'"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto lines = checkStarted({{"Scenes/LevelSandbox.jsonc", c.scene}});
+    bool found = false;
+    for (auto& l : lines) found = found || l.rfind(c.fault, 0) == 0;
+    EXPECT_TRUE(found) << testing::PrintToString(lines);
+  }
+}
+
+// The oar of Level 0 on the island as it was: a square ground box reaching past the shore.
+TEST(StartedLevelCheck, Level0sOarUnderTheIslandIsAFault) {
+  std::string scene = edit(level0(), "{ \"type\": \"MeshCollider\" },", "{ \"type\": \"BoxCollider\", \"size\": [22, 1.2, 22] },");
+  auto lines = checkStarted({{"Scenes/Level0.jsonc", scene}});
+  bool oar = false;
+  for (auto& l : lines) oar = oar || (l.find("'veslo'") != std::string::npos && l.find("'Island'") != std::string::npos);
+  EXPECT_TRUE(oar) << testing::PrintToString(lines);
+}
+
+TEST(StartedLevelCheck, UINodesFamiliesAndUniqueNames) {
+  // The old-film overlay without its panel group.
+  EXPECT_THAT(check({{"Scenes/Level0.jsonc", edit(level0(), "{ \"type\": \"CanvasGroup\", \"blocksRaycasts\": false },", "")}}),
+              Contains("content/Scenes/Level0.jsonc: a level scene needs under 'Subs' a node 'oldfilm' to have a CanvasGroup"));
+  EXPECT_THAT(check({{"Scenes/Level0.jsonc", edit(level0(), "\"name\": \"Bench\"", "\"name\": \"Hull\"")}}),
+              Contains("content/Scenes/Level0.jsonc: the name 'Hull' is used by 2 nodes under 'Level'; each name there is used once"));
+  game::NodeNeed family = game::Family("Jbutton", 1, 3, NeedKind::Button);
+  EXPECT_EQ(game::NeedNames(family), (std::vector<std::string>{"Jbutton1", "Jbutton2", "Jbutton3"}));
 }
