@@ -35,9 +35,18 @@ struct Rounds {
   bool hints = false, reopen = false;
 };
 
-LevelRun playLevel(const std::string& scene, Rounds rounds = {}) {
+// `from` -> `to` edits the walkthrough when given.
+LevelRun playLevel(const std::string& scene, Rounds rounds = {}, const std::string& from = "",
+                   const std::string& to = "") {
   setResourcesDir(app::contentRoot().string());
   auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
+  if (!from.empty()) {
+    const std::string file = "Walkthroughs/" + scene + ".jsonc";
+    std::string text = lib->text(file).value_or("");
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) lib->setFile(file, text.replace(at, from.size(), to));
+  }
   World w;
   w.fixedDeltaTime = 1.0 / 60.0;
   app::installGameContent(w, lib);
@@ -88,6 +97,15 @@ std::vector<std::string> linesStarting(const LevelRun& run, const std::string& h
   for (auto& l : run.log)
     if (l.rfind(head, 0) == 0) out.push_back(l);
   return out;
+}
+
+// Turned the other way round, through 90 rather than 270, the key opens the chest too.
+TEST(Level0, TheKeyOpensTurnedEitherWay) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  LevelRun run = playLevel("Level0", {}, R"({"turn": "Key1", "index": 1})", R"({"turn": "Key1", "angle": 100})");
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  EXPECT_EQ(linesStarting(run, "task completed: openkey").size(), 1u);
 }
 
 TEST(Level0, EveryHintReplaysAndLeavesTheLevelAsItWas) {

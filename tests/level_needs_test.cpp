@@ -12,6 +12,7 @@
 #include "app/live_check.hpp"
 #include "engine/content.hpp"
 #include "engine/types.hpp"
+#include "engine/world.hpp"
 #include "levels/level_needs.hpp"
 #include "levels/level_script.hpp"
 #include "runtime/process.hpp"
@@ -65,6 +66,23 @@ std::vector<std::string> check(const std::map<std::string, std::string>& files) 
 }  // namespace
 
 PAPER_REGISTER(LevelNeedsFixture) { t.base("LevelScript"); }
+
+namespace {
+// A level script that makes copies at start: one named for its number, one that repeats a name.
+class LevelSpawnFixture : public ComponentT<LevelSpawnFixture, game::LevelScript> {
+ public:
+  void Init() override {
+    if (Node* box = BN("Box")) {
+      world()->instantiate(*box, box->parent())->name = "BoxCopy1";
+      world()->instantiate(*box, box->parent());  // still "Box"
+    }
+  }
+};
+const bool kSpawnNeeds = game::RegisterLevelNeeds(
+    "LevelSpawnFixture", {.level = {{"Box"}, game::MadeAtStart(game::Family("BoxCopy", 1, 2))}});
+}  // namespace
+
+PAPER_REGISTER(LevelSpawnFixture) { t.base("LevelScript"); }
 
 TEST(LevelNeeds, ShippedContentPasses) {
   ASSERT_TRUE(kFixtureNeeds);
@@ -246,4 +264,33 @@ TEST(StartedLevelCheck, UINodesFamiliesAndUniqueNames) {
               Contains("content/Scenes/Level0.jsonc: the name 'Hull' is used by 2 nodes under 'Level'; each name there is used once"));
   game::NodeNeed family = game::Family("Jbutton", 1, 3, NeedKind::Button);
   EXPECT_EQ(game::NeedNames(family), (std::vector<std::string>{"Jbutton1", "Jbutton2", "Jbutton3"}));
+}
+
+// Every node the level UI looks up by name is one the content check holds the template to, and
+// a node the table names missing from the template is a fault.
+TEST(StartedLevelCheck, TheLevelUIsLookupsAreAllChecked) {
+  std::set<std::string> checked;
+  for (auto& p : game::LevelUINodePaths()) checked.insert(p.substr(p.rfind('/') + 1));
+  std::string source = readFile(std::filesystem::path(PAPER_SOURCE_DIR) / "src/frontend/level_ui.cpp");
+  std::regex call(R"re(\b(need|panel)\([a-z]+, "([^"]+)"\))re");
+  int found = 0;
+  for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it, ++found)
+    EXPECT_TRUE(checked.count((*it)[2])) << "LevelUI looks up '" << (*it)[2] << "', which the content check does not know";
+  EXPECT_GE(found, 10);
+  std::string ui = readFile(resources() / "Prefabs/CameraUI.jsonc");
+  EXPECT_THAT(check({{"Prefabs/CameraUI.jsonc", edit(ui, "\"name\": \"PauseMenu\"", "\"name\": \"Pause\"")}}),
+              Contains("content/Scenes/Level0.jsonc: the template 'CameraUI' of a level scene needs a node 'UI/PauseMenu' with a CanvasGroup"));
+}
+
+// Names made while the level starts are checked once it has started: a family member that was
+// not made, and a copy that repeats a name under "Level".
+TEST(StartedLevelCheck, NamesMadeAtStart) {
+  ASSERT_TRUE(kSpawnNeeds);
+  std::string scene = readFile(resources() / "Scenes/LevelTest.jsonc");
+  const std::string f = "content/Scenes/LevelSpawnFixture.jsonc: ";
+  EXPECT_EQ(check({{"Scenes/LevelSpawnFixture.jsonc", scene}}), std::vector<std::string>{})
+      << "nothing made at start is looked for before the start";
+  auto lines = checkStarted({{"Scenes/LevelSpawnFixture.jsonc", scene}});
+  EXPECT_THAT(lines, Contains(f + "the level script LevelSpawnFixture needs the nodes 'BoxCopy1' to 'BoxCopy2' under 'Level'; missing: 'BoxCopy2'"));
+  EXPECT_THAT(lines, Contains(f + "the name 'Box' is used by 2 nodes under 'Level'; each name there is used once"));
 }

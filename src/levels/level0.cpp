@@ -97,12 +97,13 @@ eng::Routine oar(Level0& s, Hit) {
 
 void keyIntoHole(Level0& s, const Hit& h) {
   s.SetObjFromInv(h.t1, h.t2);
-  // The key starts at 360 (that is, 0) and turns over to 180.
+  // A full turn with two stops, 0 and 180: starting at 360 (that is, 0), the key opens at 180
+  // whichever way it is turned.
   if (auto* ds = h.t1->get<DragableSimple>()) {
     ds->dtype = DragableSimple::DType::isRotable;
-    ds->snap = 1;
-    ds->minAngle = 180;
-    ds->maxAngle = 360;
+    ds->snap = 2;
+    ds->minAngle = 0;
+    ds->maxAngle = 0;
     ds->Angle = 360;
     ds->rotAxis = 0;
     ds->startLocalRotation = h.t1->localRotation();

@@ -64,6 +64,11 @@ std::string KindMismatch(eng::Node& node, NeedKind kind, int snaps);
 // including those made at start, and names used twice under "Level". `c.roots` are the world's.
 void CheckStartedLevel(const eng::SceneCheck& c);
 
+// The nodes the content check holds the level UI template "CameraUI" to ("UI/HelpDone"), and a
+// level scene's "Subs" to ("oldfilm"), each with the components it must have.
+std::vector<std::string> LevelUINodePaths();
+std::vector<std::string> SubsNodePaths();
+
 // Every name the declaration holds, of any section.
 std::vector<std::string> AllNeededNames(const LevelNeeds& needs);
 

@@ -328,6 +328,18 @@ void checkLevelScene(const eng::SceneCheck& c) {
 
 }  // namespace
 
+std::vector<std::string> LevelUINodePaths() {
+  std::vector<std::string> v;
+  for (const UINode& n : LevelUINodes()) v.push_back(n.path);
+  return v;
+}
+
+std::vector<std::string> SubsNodePaths() {
+  std::vector<std::string> v;
+  for (const UINode& n : SubsNodes()) v.push_back(n.path);
+  return v;
+}
+
 void CheckStartedLevel(const eng::SceneCheck& c) {
   Checker k{c};
   if (const LevelNeeds* needs = FindLevelNeeds(c.scene)) k.needs(c.scene, *needs, true);
