@@ -221,6 +221,8 @@ std::vector<std::string> checkStarted(const std::map<std::string, std::string>& 
 std::string sandbox() { return readFile(resources() / "Scenes/LevelSandbox.jsonc"); }
 }  // namespace
 
+TEST(StartedLevelCheck, ShippedLevelsPass) { EXPECT_EQ(checkStarted({}), std::vector<std::string>{}); }
+
 TEST(StartedLevelCheck, FingerRuleAndSnapStatesFailOnCraftedScenes) {
   using testing::HasSubstr;
   const std::string walk = "content/Walkthroughs/LevelSandbox.jsonc:";
