@@ -84,6 +84,9 @@ TEST(OrigamiCheck, NamesPiecesHolderAndFigureFileAreChecked) {
       {{{kScene, edit(scene, "\"Reference_origamiFigure1\"", "\"Reference_figure1\"")}},
        kFig + "'origamiFigure1': needs a reference holder 'Reference_origamiFigure1' under 'Level' "
               "with a mesh and a collider"},
+      {{{kScene, edit(scene, "\"rotAxis\": 2", "\"rotAxis\": 1")}},
+       kFig + "'origamiFigure1': the piece 'origami.1a' needs a draggable of kind isRotable with "
+              "rotAxis 2 (its hinge) and isOrigami set"},
       {{{"LevelOrigami/origamiFigure2.shape.json", "{\"shapes\": 2}"}},
        kFig + "'origamiFigure2': content/LevelOrigami/origamiFigure2.shape.json is not a figure "
               "file: shapes: expected an array"},

@@ -14,6 +14,7 @@
 #include "origami/fold_hinge.hpp"
 #include "origami/origami.hpp"
 #include "origami/origami_samples.hpp"
+#include "origami/registered.hpp"
 #include "runtime/global.hpp"
 #include "util/utils.hpp"
 
@@ -96,7 +97,17 @@ struct FigureChecker {
       if (!names.insert(p).second) fault(name, "two pieces are named '" + p + "'");
       if (!o->node()->get<eng::Collider>()) fault(name, "the piece '" + p + "' needs a collider");
       if (!hasMesh(*o->node())) fault(name, "the piece '" + p + "' needs a mesh (its sheet)");
-      if (!o->node()->get<FoldHinge>()) fault(name, "the piece '" + p + "' needs a turnable draggable");
+      if (!o->node()->get<FoldHinge>()) {
+        fault(name, "the piece '" + p + "' needs a turnable draggable");
+      } else {
+        // Without these the piece turns like any dial: no fold rules, or the wrong hinge.
+        eng::Json kind = RegisteredField(*o->node(), "DragableSimple", "dtype");
+        eng::Json axis = RegisteredField(*o->node(), "DragableSimple", "rotAxis");
+        eng::Json paper = RegisteredField(*o->node(), "DragableSimple", "isOrigami");
+        if (kind != "isRotable" || axis != 2 || paper != true)
+          fault(name, "the piece '" + p + "' needs a draggable of kind isRotable with rotAxis 2 " +
+                          "(its hinge) and isOrigami set");
+      }
     }
     for (Origami* a : pieces)
       for (Origami* b : pieces)

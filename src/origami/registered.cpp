@@ -39,6 +39,13 @@ eng::Component* AddRegistered(eng::Node& n, const std::string& type, const eng::
   return n.addComponent(std::move(c));
 }
 
+eng::Json RegisteredField(const eng::Node& n, const std::string& type, const std::string& field) {
+  eng::Component* c = firstOf(n, type);
+  const eng::TypeInfo* t = eng::TypeRegistry::instance().find(type);
+  const eng::FieldInfo* f = t ? t->field(field) : nullptr;
+  return c && f ? f->write(*c) : eng::Json();
+}
+
 bool CallRegistered(eng::Node& n, const std::string& type, const std::string& method) {
   eng::Component* c = firstOf(n, type);
   return c && eng::TypeRegistry::instance().call(*c, method);
