@@ -188,6 +188,9 @@ eng::Routine MenuController::LevelDone(eng::Ref<Node> panel, int level) {
   say("DoneLevel", Locale::Upper(words.Get("level")) + " " + std::to_string(level));
   say("DoneShards", Locale::Upper(words.Get("shards")) + "  " + std::to_string(levels::ShardsFound(level)) +
                         " / " + std::to_string(levels::Numbered(level).shards));
+  // The title's own buttons would read through the dimmer; the level list follows anyway.
+  if (effects) effects->setActive(false);
+  if (butPlay) butPlay->setActive(false);
   panel->setActive(true);
   doneClosed_ = false;
   for (float t = 0; t < kLevelDoneSeconds && !doneClosed_ && panel; t += world()->deltaTime())
