@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+#   --models   also what tools/make-models.sh needs to rebuild content/Models (Blender and the
+#              numpy its glTF exporter uses); neither the game nor its tests need them
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev
-      libstb-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev
+      libstb-dev libtinygltf-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev
       libgl1-mesa-dri libegl-mesa0)
+for mode in "$@"; do
+  case "$mode" in
+    --models) pkgs+=(blender python3-numpy) ;;
+    *) echo "error: unknown mode '$mode' (modes: --models)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

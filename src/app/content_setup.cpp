@@ -45,7 +45,7 @@ int checkContent(const std::shared_ptr<eng::ContentLibrary>& lib) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
   };
   std::string counted = plural(s.scenes, "scene") + ", " + plural(s.prefabs, "prefab") + ", " +
-                        plural(s.assets, "asset") + ", " + plural(s.otherFiles, "other file");
+                        plural(s.models, "model") + ", " + plural(s.assets, "asset") + ", " + plural(s.otherFiles, "other file");
   if (errors.empty()) {
     std::printf("content check: %s: no faults\n", counted.c_str());
     return 0;

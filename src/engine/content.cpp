@@ -7,6 +7,7 @@
 #include "engine/content_builder.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "engine/model.hpp"
 #include "engine/node.hpp"
 #include "engine/world.hpp"
 
@@ -140,6 +141,11 @@ struct ContentLibrary::Cached {
   };
   std::map<std::string, Asset> assets;
   std::map<std::string, std::unique_ptr<Node>> templates;
+  struct ModelEntry {
+    std::shared_ptr<const Model> model;
+    std::vector<ContentError> faults;
+  };
+  std::map<std::string, ModelEntry> models;
 };
 
 ContentLibrary::ContentLibrary(fs::path root, std::string shownRoot)
@@ -261,6 +267,42 @@ std::shared_ptr<const Document> ContentLibrary::document(const std::string& relP
   }
   for (auto& f : it->second.faults) errors.add(f);
   return it->second.doc;
+}
+
+// --- models ---
+
+std::string ContentLibrary::modelFile(const std::string& name) const {
+  if (!validName(name)) return "";
+  if (endsWith(name, ".glb") || endsWith(name, ".gltf")) return exists(name) ? name : "";
+  for (const char* ext : {".glb", ".gltf"})
+    if (exists(name + ext)) return name + ext;
+  return "";
+}
+
+std::vector<std::string> ContentLibrary::modelFiles() const {
+  std::vector<std::string> out;
+  for (auto& f : files())
+    if (endsWith(f, ".glb") || endsWith(f, ".gltf")) out.push_back(f);
+  return out;
+}
+
+std::shared_ptr<const Model> ContentLibrary::model(const std::string& relPath, ContentErrors& errors) {
+  auto& models = cache_->models;
+  auto it = models.find(relPath);
+  if (it == models.end()) {
+    Cached::ModelEntry entry;
+    auto bytes = text(relPath);
+    std::string error;
+    if (!bytes) {
+      error = "cannot read the file";
+    } else {
+      entry.model = readModel(*bytes, relPath, [this](const std::string& p) { return text(p); }, error);
+    }
+    if (!entry.model) entry.faults.push_back(ContentError{shown(relPath), 0, 0, error});
+    it = models.emplace(relPath, std::move(entry)).first;
+  }
+  for (auto& f : it->second.faults) errors.add(f);
+  return it->second.model;
 }
 
 // --- scenes ---
@@ -430,6 +472,10 @@ ContentLibrary::CheckSummary ContentLibrary::checkAll(ContentErrors& errors) {
     b.lenientOutside = true;  // where its outside references lead is up to each scene
     auto root = b.prefab(name);
     b.resolve({root.get()});
+  }
+  for (auto& f : modelFiles()) {
+    ++s.models;
+    model(f, errors);
   }
   for (auto& f : files()) {
     if (!endsWith(f, kExt) || covered.count(f)) continue;

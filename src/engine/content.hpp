@@ -161,6 +161,16 @@ class ContentLibrary {
   // inside it. Null (faults logged) when it cannot be built.
   const Node* prefab(const std::string& name);
 
+  // --- models ---
+  // The model file a prefab name stands for: "Models/Chest" is Models/Chest.glb or, failing
+  // that, Models/Chest.gltf; a name that carries its extension is taken as it is. Empty when
+  // there is no such file.
+  std::string modelFile(const std::string& name) const;
+  // Every model file under the root (.glb, .gltf).
+  std::vector<std::string> modelFiles() const;
+  // The parsed model, cached; null (with the fault naming the file) when it cannot be read.
+  std::shared_ptr<const struct Model> model(const std::string& relPath, ContentErrors& errors);
+
   // --- other kinds ---
   // "Clips/Open" is parsed by the kind registered for "Clips"; cached. Null on a fault, a
   // missing file, or when the kind's type is not T.
@@ -177,7 +187,7 @@ class ContentLibrary {
 
   // --- the content check ---
   struct CheckSummary {
-    int scenes = 0, prefabs = 0, assets = 0, otherFiles = 0;
+    int scenes = 0, prefabs = 0, models = 0, assets = 0, otherFiles = 0;
   };
   // Loads every asset of a registered kind, then builds every scene (and runs the registered
   // scene checks) and every prefab on its own, and parses every other .jsonc file.

@@ -1,5 +1,7 @@
 #include "engine/content_builder.hpp"
 
+#include "engine/model.hpp"
+
 #include <algorithm>
 
 #include "engine/node.hpp"
@@ -229,6 +231,16 @@ std::unique_ptr<Node> ContentBuilder::prefabTree(const std::string& name, const 
   }
   std::string file = ContentLibrary::prefabFile(name);
   if (!lib_.exists(file)) {
+    if (std::string modelFile = lib_.modelFile(name); !modelFile.empty()) {
+      auto model = lib_.model(modelFile, errors_);
+      if (!model) return Node::create(name);
+      std::string stem = name.substr(name.rfind('/') + 1);
+      stem = stem.substr(0, stem.find('.'));
+      auto root = buildModelTree(*model, stem);
+      instanceRoots_.insert(root.get());
+      prefabMissing_ = false;
+      return root;
+    }
     fault(where, "prefab '" + name + "' not found" + didYouMean(name, lib_.prefabs()));
     return Node::create(name);
   }

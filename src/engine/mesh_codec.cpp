@@ -204,6 +204,8 @@ void readMaterial(Material& out, const Json& j) {
         Codec<std::string>::read(out.name, v, nullptr, nullptr);
       else if (k == "color")
         out.color = readColor(v);
+      else if (k == "emission")
+        out.emission = readColor(v);
       else if (k == "transparent")
         Codec<bool>::read(out.transparent, v, nullptr, nullptr);
       else if (k == "unlit")
@@ -217,7 +219,7 @@ void readMaterial(Material& out, const Json& j) {
         for (auto& [fk, fv] : v.items()) out.floats[fk] = under(fk, [&] { return readFloat(fv); });
       } else
         throw FieldError(
-            "unknown material field; expected name, color, transparent, unlit, doubleSided, "
+            "unknown material field; expected name, color, emission, transparent, unlit, doubleSided, "
             "texture, floats");
     });
   }
@@ -227,6 +229,7 @@ Json writeMaterial(const Material& m) {
   Json o = Json::object();
   o["name"] = m.name;
   o["color"] = Codec<Color>::write(m.color);
+  o["emission"] = Codec<Color>::write(m.emission);
   o["transparent"] = m.transparent;
   o["unlit"] = m.unlit;
   o["doubleSided"] = m.doubleSided;

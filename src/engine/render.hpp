@@ -13,6 +13,7 @@ namespace eng {
 struct Material {
   std::string name = "Default";
   Color color{1.f};
+  Color emission{0.f, 0.f, 0.f, 1.f};  // added after lighting: lamps, glowing windows
   bool transparent = false;   // blended after opaque geometry, no depth write
   bool unlit = false;         // ignores lights (beams, overlays, sky)
   bool doubleSided = false;

@@ -30,6 +30,7 @@ struct Store {
   std::string authoring;
   std::map<std::string, std::string> texts;
   std::map<std::string, std::shared_ptr<const Bitmap>> images;
+  std::map<std::string, std::shared_ptr<const Bitmap>> made;
 };
 
 Store& store() {
@@ -97,6 +98,7 @@ std::optional<Json> loadResourceJson(const std::string& name) {
 
 std::shared_ptr<const Bitmap> loadResourceImage(const std::string& name) {
   Store& s = store();
+  if (auto it = s.made.find(name); it != s.made.end()) return it->second;
   if (auto it = s.images.find(name); it != s.images.end()) return it->second;
   auto path = resolveResource(name);
   if (!path) return nullptr;
@@ -107,18 +109,32 @@ std::shared_ptr<const Bitmap> loadResourceImage(const std::string& name) {
     throw ResourceError("resource " + name + ": " + e.what());
   }
   if (!bytes) return nullptr;
+  std::string why;
+  auto img = decodeImage(*bytes, &why);
+  if (!img) throw ResourceError("resource " + name + ": " + why);
+  s.images[name] = img;
+  return img;
+}
+
+std::shared_ptr<const Bitmap> decodeImage(const std::string& bytes, std::string* why) {
   int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
-                                            static_cast<int>(bytes->size()), &w, &h, &n, 4);
-  if (!px) throw ResourceError("resource " + name + ": not a readable PNG (" +
-                               std::string(stbi_failure_reason()) + ")");
+  unsigned char* px = bytes.size() > size_t(1) << 30 ? nullptr
+      : stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!px) {
+    if (why) *why = "not a readable PNG (" + std::string(stbi_failure_reason()) + ")";
+    return nullptr;
+  }
   auto img = std::make_shared<Bitmap>();
   img->width = w;
   img->height = h;
   img->rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   stbi_image_free(px);
-  s.images[name] = img;
   return img;
+}
+
+void putResourceImage(const std::string& name, std::shared_ptr<const Bitmap> image) {
+  store().made[name] = std::move(image);
 }
 
 void clearResourceCache() {

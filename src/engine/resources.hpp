@@ -45,6 +45,11 @@ std::optional<Json> loadResourceJson(const std::string& name);
 // Decoded to RGBA. Null when missing; ResourceError when the file is not a readable picture.
 std::shared_ptr<const Bitmap> loadResourceImage(const std::string& name);
 void clearResourceCache();
+// Decodes a PNG held in memory; null with `why` set when it is not one.
+std::shared_ptr<const Bitmap> decodeImage(const std::string& bytes, std::string* why = nullptr);
+// A picture made in memory (a model's embedded texture) under a resource name: found by
+// loadResourceImage before any file, and kept when the cache is cleared.
+void putResourceImage(const std::string& name, std::shared_ptr<const Bitmap> image);
 
 // Where the authoring tools write resources: the source content folder unless set. Writing
 // through it drops the cached copy of what was written.

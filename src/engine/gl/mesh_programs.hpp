@@ -20,6 +20,7 @@ struct MeshVariant {
   bool vertexColors = false;
   bool vertexLight = false;  // lit at the vertices, each triangle's light unblended
   bool fogged = false;       // wholly past the fog's end: the fog colour alone
+  bool emissive = false;     // adds the material's own light
   int dirLights = 0;
   int pointLights = 0;
   auto operator<=>(const MeshVariant&) const = default;
@@ -29,7 +30,7 @@ struct MeshProgram {
   Program program;
   struct {
     GLint viewProj, color, tex, fogColor, fogRange, fogPlane, ambient, dirDir, dirColor,
-        pointPosRange, pointColor;
+        pointPosRange, pointColor, emission;
   } u{};
   // Which camera pass last set this build's per-camera uniforms.
   unsigned cameraPass = 0;

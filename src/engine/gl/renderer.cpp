@@ -406,6 +406,7 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
     if (&mat != curMat) {
       curMat = &mat;
       glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+      glUniform3f(prog->u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       int wantCull = mat.doubleSided ? 0 : 1;
@@ -456,6 +457,7 @@ MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh
     // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
     // each pixel's exactly; a lamp's is not.
     v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0;
+    v.emissive = mat.emission.r + mat.emission.g + mat.emission.b > 0.f;
   }
   std::string error;
   MeshProgram* p = programs_.get(v, error);

@@ -3,7 +3,7 @@
 namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
-// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT and FOGGED are 0 or 1,
+// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, FOGGED and EMISSIVE are 0 or 1,
 // DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
 // software rasteriser runs both sides of a branch on every pixel and works out every input on
 // every pixel, so what a draw does not use must not be in its shader at all.
@@ -153,6 +153,9 @@ uniform sampler2D u_tex;
 #endif
 layout(location = 0) out vec4 o_color;
 uniform vec4 u_color;
+#if EMISSIVE
+uniform vec3 u_emission;
+#endif
 void main() {
 #if FOGGED
   o_color = vec4(u_fogColor, u_color.a);
@@ -183,6 +186,9 @@ void main() {
   if (!gl_FrontFacing) n = -n;  // the back face is lit as its own side
 #endif
   c.rgb *= lightAt(n, p);
+#endif
+#if EMISSIVE
+  c.rgb += u_emission;
 #endif
 #if FOG
   c.rgb = mix(u_fogColor, c.rgb, fogAt(v_fogDepth));
