@@ -68,6 +68,9 @@ void BM_RenderDemoScene(benchmark::State& state) {
     }
     // Without the sky: what the meshes alone cost.
     if (state.range(1) == 2) w.service<eng::RenderSettings>()->skybox.reset();
+    // Third argument: the sun's shadows, 0 off, 1 low, 2 high; never stepped down here.
+    r.shadowQuality = static_cast<eng::gl::ShadowQuality>(state.range(2));
+    r.adaptShadows = false;
     r.render(w);  // first frame uploads the meshes
     glFinish();
     // submit: until the renderer's calls return; finish: the driver's work left after them. A
@@ -96,6 +99,7 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["bakes"] = r.stats().skyBakes;
     state.counters["sun"] = r.stats().skySun;
     state.counters["flushes"] = r.stats().flushes;
+    state.counters["casters"] = r.stats().shadowCasters;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
       int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);
@@ -107,11 +111,13 @@ void BM_RenderDemoScene(benchmark::State& state) {
   }
 }
 // Second argument: 0 = two cameras with FXAA, 1 = the game's own view (one camera, no FXAA),
-// 2 = the game's view without the sky.
+// 2 = the game's view without the sky. Third: shadow quality.
 BENCHMARK(BM_RenderDemoScene)
-    ->Args({0, 0})->Args({300, 0})->Args({3000, 0})
-    ->Args({0, 1})->Args({3000, 1})
-    ->Args({0, 2})->Args({3000, 2})
+    ->Args({0, 0, 0})->Args({300, 0, 0})->Args({3000, 0, 0})
+    ->Args({0, 1, 0})->Args({3000, 1, 0})
+    ->Args({0, 2, 0})->Args({3000, 2, 0})
+    ->Args({300, 1, 0})->Args({300, 1, 1})->Args({300, 1, 2})
+    ->Args({3000, 1, 1})->Args({3000, 1, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

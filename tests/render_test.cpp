@@ -254,6 +254,45 @@ TEST_F(RenderTest, AmbientDirectionalAndPointLightsAddUp) {
   EXPECT_TRUE(near(unlitColour(), {0, 255, 0})) << "lights reached an unlit material";
 }
 
+// A box on the ground under a low sun, seen from above: the ground behind it, away from the
+// sun, in its shadow; the ground before it lit. Quality and the castShadows flag decide.
+TEST_F(RenderTest, TheSunsShadowFallsBehindWhatCastsIt) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.ambient = Color(0.2f, 0.2f, 0.2f, 1.f);
+  auto sun = Node::create("Sun");
+  sun->setLocalEulerAngles(Vec3(60, 0, 0));  // down and along +z
+  sun->add<Light>()->color = Color(0.6f, 0.6f, 0.6f, 1.f);
+  world_.adopt(std::move(sun));
+  Camera* cam = camera(Vec3(0, 8, 0), Vec3(90, 0, 0));
+  auto ground = Node::create("Ground");
+  ground->add<MeshFilter>()->mesh = Mesh::plane(Vec2(20.f));
+  ground->add<MeshRenderer>();
+  world_.adopt(std::move(ground));
+  MeshRenderer* caster = box(Vec3(0, 0.5f, 0), Color(1, 1, 1, 1));
+  renderer_.adaptShadows = false;
+  auto ground_at = [&](float z) {
+    Vec3 p = cam->worldToScreenPoint(Vec3(0, 0, z));
+    return at(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  for (auto q : {gl::ShadowQuality::Low, gl::ShadowQuality::High}) {
+    renderer_.shadowQuality = q;
+    render();
+    EXPECT_GT(renderer_.stats().shadowCasters, 0);
+    EXPECT_TRUE(near(ground_at(0.8f), {51, 51, 51}, 4)) << "in the shadow " << ground_at(0.8f);
+    EXPECT_GT(ground_at(-1.2f).r, 120) << "before the box " << ground_at(-1.2f);
+    // Past the shadow's end the ground is lit again.
+    EXPECT_GT(ground_at(1.6f).r, 120) << "past the shadow " << ground_at(1.6f);
+  }
+  caster->castShadows = false;
+  render();
+  EXPECT_GT(ground_at(0.8f).r, 120) << "a box that casts no shadow " << ground_at(0.8f);
+  caster->castShadows = true;
+  renderer_.shadowQuality = gl::ShadowQuality::Off;
+  render();
+  EXPECT_GT(ground_at(0.8f).r, 120) << "shadows off " << ground_at(0.8f);
+  EXPECT_EQ(renderer_.stats().shadowCasters, 0);
+}
+
 TEST_F(RenderTest, TransparentDrawsOverOpaqueBlended) {
   camera(Vec3(0, 0, -5));
   box(Vec3(0, 0, 2), Color(1, 0, 0, 1), true);

@@ -34,6 +34,7 @@ const char* usageText() {
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --data-dir DIR      preferences and snapshots here\n"
          "  --lang en|ru        language instead of the system's\n"
+         "  --shadows off|low|high  the sun's shadows (default high; a slow machine steps down)\n"
          "  --fullscreen        start in fullscreen\n"
          "  --window WxH        window size in points\n"
          "  --check-content     load and validate all content, report, exit non-zero on faults\n"
@@ -116,6 +117,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       auto v = value("a folder");
       if (!v) return std::nullopt;
       o.dataDir = *v;
+    } else if (a == "--shadows") {
+      auto v = value("off, low or high");
+      if (!v) return std::nullopt;
+      if (*v != "off" && *v != "low" && *v != "high") {
+        error = "--shadows needs off, low or high, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.shadows = *v;
     } else if (a == "--lang") {
       auto v = value("en or ru");
       if (!v) return std::nullopt;

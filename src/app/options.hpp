@@ -24,6 +24,7 @@ struct Options {
   std::string screenshot;
   std::string dataDir;
   std::string lang;
+  std::string shadows;  // off, low or high; empty: high
   bool checkContent = false;
   bool makePreview = false;   // write the scene's preview picture and exit
   bool makeShapes = false;    // write the scene's origami figure files and exit

@@ -39,6 +39,12 @@ class SdlPlatform : public Platform {
     if (!window_) return false;
     renderer_ = std::make_unique<eng::gl::Renderer>();
     if (!renderer_->init(error)) return false;
+    using eng::gl::ShadowQuality;
+    renderer_->shadowQuality = opts_.shadows == "off"   ? ShadowQuality::Off
+                               : opts_.shadows == "low" ? ShadowQuality::Low
+                                                        : ShadowQuality::High;
+    // A picture shows the quality asked for, however long its frames take to read back.
+    renderer_->adaptShadows = opts_.screenshot.empty() && opts_.screenshotSteps.empty() && !opts_.makePreview;
     eng::logInfo(window_->describeContext() + (opts_.offscreen ? " (offscreen)" : ""));
     world_ = &w;
     w.screenSize = window_->drawableSize();

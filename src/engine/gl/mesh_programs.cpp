@@ -17,6 +17,7 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
                         "\n#define VERTEX_LIGHT " + std::to_string(v.vertexLight ? 1 : 0) +
                         "\n#define FOGGED " + std::to_string(v.fogged ? 1 : 0) +
                         "\n#define EMISSIVE " + std::to_string(v.emissive ? 1 : 0) +
+                        "\n#define SHADOW " + std::to_string(v.shadow) +
                         "\n#define DIR_LIGHTS " + std::to_string(v.dirLights) +
                         "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) +
                         "\n#define MAX_COPIES " + std::to_string(kMaxCopies) + "\n";
@@ -34,7 +35,8 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
   p->u = {g.loc("u_viewProj"),      g.loc("u_color"),         g.loc("u_tex"),
           g.loc("u_fogColor"),      g.loc("u_fogRange"),      g.loc("u_fogPlane"),
           g.loc("u_ambient"),       g.loc("u_dirDir"),        g.loc("u_dirColor"),
-          g.loc("u_pointPosRange"), g.loc("u_pointColor"),  g.loc("u_emission")};
+          g.loc("u_pointPosRange"), g.loc("u_pointColor"),  g.loc("u_emission"),
+          g.loc("u_shadowMatrix"),  g.loc("u_shadowMap"),   g.loc("u_shadowTexel")};
   return built_.emplace(v, std::move(p)).first->second.get();
 }
 

@@ -11,6 +11,8 @@ namespace eng::gl {
 
 // Where the mesh builds read their instance block from.
 constexpr GLuint kInstanceBlockBinding = 0;
+// The texture unit of the shadow map (unit 0 is the material's picture).
+constexpr GLint kShadowUnit = 1;
 
 struct MeshVariant {
   bool textured = false;
@@ -21,6 +23,7 @@ struct MeshVariant {
   bool vertexLight = false;  // lit at the vertices, each triangle's light unblended
   bool fogged = false;       // wholly past the fog's end: the fog colour alone
   bool emissive = false;     // adds the material's own light
+  int shadow = 0;            // the sun's shadow: 0 none, 1 one filtered read, 2 four
   int dirLights = 0;
   int pointLights = 0;
   auto operator<=>(const MeshVariant&) const = default;
@@ -30,7 +33,7 @@ struct MeshProgram {
   Program program;
   struct {
     GLint viewProj, color, tex, fogColor, fogRange, fogPlane, ambient, dirDir, dirColor,
-        pointPosRange, pointColor, emission;
+        pointPosRange, pointColor, emission, shadowMatrix, shadowMap, shadowTexel;
   } u{};
   // Which camera pass last set this build's per-camera uniforms.
   unsigned cameraPass = 0;

@@ -1,6 +1,7 @@
 #include "engine/gl/renderer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 
@@ -41,6 +42,12 @@ bool Renderer::init(std::string& error) {
   if (!skyCube_.init(error)) return false;
   if (!fxaa_.build("fxaa", shaders::kFullscreenVertex, shaders::kFxaaFragment, error))
     return false;
+  if (!shadowCaster_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error,
+                           "#define MAX_COPIES " + std::to_string(kMaxCopies) + "\n"))
+    return false;
+  shadowCasterViewProj_ = shadowCaster_.loc("u_viewProj");
+  if (GLuint block = glGetUniformBlockIndex(shadowCaster_.id(), "Instances"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(shadowCaster_.id(), block, kInstanceBlockBinding);
   if (!ui_.init(error)) return false;
   glGenBuffers(1, &instanceBlock_);
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &blockAlign_);
@@ -91,7 +98,8 @@ void Renderer::collect(World& w) {
         float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
                                 glm::length(Vec3(m[2]))});
         items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m, b,
-                              glm::length(b.extents()), scale, n->layer});
+                              glm::length(b.extents()), scale, n->layer,
+                              r->castShadows && !r->sharedMaterial->transparent});
       } else if (kind == Kind::Camera) {
         auto* cam = static_cast<Camera*>(comp);
         if (cam->enabled()) cameras_.push_back(cam);
@@ -156,6 +164,8 @@ const RenderSettings& Renderer::settings(World& w) {
 void Renderer::render(World& w) {
   stats_ = RenderStats{};
   if (!ready_) return;
+  adaptShadowQuality();
+  stats_.shadows = shadowQuality;
   int W = std::max(1, static_cast<int>(std::lround(w.screenSize.x)));
   int H = std::max(1, static_cast<int>(std::lround(w.screenSize.y)));
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_);
@@ -269,6 +279,13 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
                    [](const Drawn& a, const Drawn& b) { return a.depth > b.depth; });
   stats_.drawn += static_cast<int>(opaque.size() + transparent.size());
 
+  shadowOn_ = false;
+  if (shadowQuality != ShadowQuality::Off && lights_.dirCount > 0 && !opaque.empty()) {
+    shadowOn_ = drawShadowMap(cam, static_cast<float>(vw) / static_cast<float>(vh));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_));
+    glViewport(x0, y0, vw, vh);
+    glScissor(x0, y0, vw, vh);
+  }
   ++cameraPass_;
   pass_ = CameraPass{viewProj, camPos, camFwd, rs.fog && cam.fog, &rs};
 
@@ -345,8 +362,7 @@ Renderer::Drawn Renderer::place(const Item& it, const View& view) const {
   return d;
 }
 
-void Renderer::drawItems(const std::vector<Drawn>& list) {
-  if (list.empty()) return;
+void Renderer::prepareBatches(const std::vector<Drawn>& list) {
   // Every batch's mesh first, with copies enough for its instances: a mesh that a later batch
   // needs more copies of is uploaded again, which the earlier batch's draws must see.
   batches_.clear();
@@ -383,6 +399,12 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(blockData_.size() * sizeof(float)),
                blockData_.data(), GL_STREAM_DRAW);
 
+}
+
+void Renderer::drawItems(const std::vector<Drawn>& list) {
+  if (list.empty()) return;
+  prepareBatches(list);
+  constexpr size_t kBlockBytes = kMaxCopies * sizeof(InstanceData);
   const Material* curMat = nullptr;
   MeshProgram* cur = nullptr;
   int cull = -1;
@@ -440,6 +462,83 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
   glBindVertexArray(0);
 }
 
+bool Renderer::drawShadowMap(const Camera& cam, float aspect) {
+  int size = shadowQuality == ShadowQuality::High ? 2048 : 1024;
+  std::string error;
+  if (shadowFailed_) return false;
+  if (!shadowMap_.ensure(size, error)) {
+    logError("render: " + error + "; drawing without shadows");
+    shadowFailed_ = true;
+    return false;
+  }
+  const Node& n = *cam.node();
+  Vec3 pos = n.position(), fwd = n.forward(), right = n.right(), up = n.up();
+  if (cam.aspectOverride > 0) aspect = cam.aspectOverride;
+  float nearD = cam.nearClip, farD = std::min(cam.farClip, shadowDistance);
+  Vec3 corners[8];
+  for (int i = 0; i < 8; ++i) {
+    float d = i < 4 ? nearD : farD;
+    float hh = cam.orthographic ? cam.orthographicSize : d * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    float hw = hh * aspect;
+    corners[i] = pos + fwd * d + right * (i & 1 ? hw : -hw) + up * (i & 2 ? hh : -hh);
+  }
+  shadowFit_ = fitShadow(corners, -lights_.sunDir, size, 60.f);
+  Frustum fr = Frustum::fromMatrix(shadowFit_.viewProj);
+  std::vector<Drawn> casters;
+  for (const Item& it : items_)
+    if (it.casts && fr.intersects(it.bounds))
+      casters.push_back(Drawn{&it, it.mesh, nullptr, 0.f, Fog::Pixel});
+  std::sort(casters.begin(), casters.end(),
+            [](const Drawn& a, const Drawn& b) { return a.mesh->get() < b.mesh->get(); });
+  shadowMap_.begin();
+  stats_.shadowCasters = static_cast<int>(casters.size());
+  if (!casters.empty()) {
+    prepareBatches(casters);
+    shadowCaster_.use();
+    glUniformMatrix4fv(shadowCasterViewProj_, 1, GL_FALSE, glm::value_ptr(shadowFit_.viewProj));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both faces: sheets and open shells cast too. The slope offset keeps lit faces off their
+    // own depth.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    constexpr size_t kBlockBytes = kMaxCopies * sizeof(InstanceData);
+    for (const Draw& d : draws_) {
+      const GpuMesh& g = *batches_[d.batch].mesh;
+      glBindVertexArray(g.vao);
+      glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBlockBinding, instanceBlock_,
+                        static_cast<GLintptr>(d.offset), kBlockBytes);
+      glDrawElements(GL_TRIANGLES, g.indexCount * d.count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.draws;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+  }
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
+void Renderer::adaptShadowQuality() {
+  double now = std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch()).count();
+  double frame = lastFrameAt_ > 0 ? now - lastFrameAt_ : 0;
+  lastFrameAt_ = now;
+  if (!adaptShadows || shadowQuality == ShadowQuality::Off || frame <= 0 || frame > 1000) return;
+  slowSum_ += frame;
+  if (++slowFrames_ < 60) return;
+  double mean = slowSum_ / slowFrames_;
+  slowSum_ = 0;
+  slowFrames_ = 0;
+  if (mean <= frameBudgetMs) return;
+  shadowQuality = shadowQuality == ShadowQuality::High ? ShadowQuality::Low : ShadowQuality::Off;
+  logInfo("render: frames took " + std::to_string(static_cast<int>(std::lround(mean))) +
+          " ms on average; shadows now " + (shadowQuality == ShadowQuality::Low ? "low" : "off"));
+}
+
 MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh,
                                Fog fog) {
   MeshVariant v;
@@ -458,6 +557,7 @@ MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh
     // each pixel's exactly; a lamp's is not.
     v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0;
     v.emissive = mat.emission.r + mat.emission.g + mat.emission.b > 0.f;
+    v.shadow = shadowOn_ && v.lit && v.dirLights > 0 ? static_cast<int>(shadowQuality) : 0;
   }
   std::string error;
   MeshProgram* p = programs_.get(v, error);
@@ -475,6 +575,13 @@ void Renderer::setCameraUniforms(MeshProgram& p) {
   glUniform4f(p.u.fogPlane, f.x, f.y, f.z, -glm::dot(f, pass_.cameraPos));
   glUniform3f(p.u.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
   glUniform1i(p.u.tex, 0);
+  if (shadowOn_) {
+    glUniformMatrix4fv(p.u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowFit_.lookup));
+    glUniform1i(p.u.shadowMap, kShadowUnit);
+    // Filter taps a texel apart; the depth bias grows with how much ground a texel covers.
+    glUniform2f(p.u.shadowTexel, 1.f / static_cast<float>(shadowMap_.size()),
+                (0.03f + 2.f * shadowFit_.texelWorld) * shadowFit_.depthPerMetre);
+  }
   if (lights_.dirCount) {
     glUniform3fv(p.u.dirDir, lights_.dirCount, lights_.dirDir);
     glUniform3fv(p.u.dirColor, lights_.dirCount, lights_.dirColor);
@@ -623,7 +730,10 @@ bool Renderer::renderCameraToPixels(World& w, Camera& cam, int width, int height
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
+    GLint screenTarget = target_;
+    target_ = static_cast<GLint>(fbo);  // a shadow pass comes back to this target
     drawCamera(w, cam, settings(w), width, height);
+    target_ = screenTarget;
     glDisable(GL_SCISSOR_TEST);
     rgba = readPixels(0, 0, width, height);
     w.screenSize = screen;

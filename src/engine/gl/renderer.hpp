@@ -19,6 +19,7 @@
 #include "engine/gl/mesh_cache.hpp"
 #include "engine/gl/mesh_programs.hpp"
 #include "engine/gl/program.hpp"
+#include "engine/gl/shadow_map.hpp"
 #include "engine/gl/sky_cube.hpp"
 #include "engine/gl/texture_cache.hpp"
 #include "engine/gl/ui_renderer.hpp"
@@ -46,6 +47,8 @@ struct RenderStats {
   int skyBakes = 0;  // cube maps of the sky baked, all frames
   int skySun = 0;    // skies drawn with the sun in view
   int uiItems = 0;  // UI images and texts drawn, world and screen space
+  int shadowCasters = 0;  // draws into the shadow map
+  ShadowQuality shadows = ShadowQuality::Off;  // the quality this frame was drawn with
   uint64_t meshUploads = 0;
 };
 
@@ -79,6 +82,16 @@ class Renderer {
   // many pixels on screen; 0 always draws the full mesh.
   float lodPixelError = 2.f;
 
+  // The sun's shadows: Low is a 1024-texel map read once a pixel, High a 2048-texel map read
+  // four times. They reach `shadowDistance` metres from the camera.
+  ShadowQuality shadowQuality = ShadowQuality::Off;
+  float shadowDistance = 40.f;
+  // When frames take longer than `frameBudgetMs` on average over a second's worth of frames,
+  // the shadows step down one quality, and again if that is not enough. Off for runs that must
+  // show the quality asked for (pictures).
+  bool adaptShadows = true;
+  float frameBudgetMs = 16.f;
+
  private:
   struct Item {
     MeshRenderer* renderer;
@@ -89,6 +102,7 @@ class Renderer {
     float radius;    // of the bounds' enclosing sphere
     float maxScale;  // the model's largest axis scale
     int layer;
+    bool casts;      // into the sun's shadow map
   };
   // An item as one camera draws it: the mesh itself or one of its stand-ins.
   // How the fog falls on a mesh: per pixel, or the same all over it.
@@ -121,6 +135,12 @@ class Renderer {
   const RenderSettings& settings(World& w);
   void drawCamera(World& w, Camera& cam, const RenderSettings& rs, int screenW, int screenH);
   void drawItems(const std::vector<Drawn>& list);
+  // Batches of the list (by material and mesh) and their instance rows, uploaded.
+  void prepareBatches(const std::vector<Drawn>& list);
+  // The sun's depth map for this camera's view; false when it has none this frame.
+  bool drawShadowMap(const Camera& cam, float aspect);
+  // Steps the shadow quality down when frames run over the budget.
+  void adaptShadowQuality();
   // One past the run from `first` that shares its material and mesh: one batch.
   static size_t batchEnd(const std::vector<Drawn>& list, size_t first);
   // Reorders a list sorted by material and mesh (nearest first within each) so that whole
@@ -140,7 +160,14 @@ class Renderer {
   void applyFxaa(int x, int y, int w, int h, int screenW, int screenH);
 
   MeshPrograms programs_;
-  Program sky_, skyNoSun_, fxaa_;
+  Program sky_, skyNoSun_, fxaa_, shadowCaster_;
+  GLint shadowCasterViewProj_ = -1;
+  ShadowMap shadowMap_;
+  ShadowFit shadowFit_;
+  bool shadowOn_ = false;  // this camera pass reads the shadow map
+  bool shadowFailed_ = false;
+  double lastFrameAt_ = 0, slowSum_ = 0;
+  int slowFrames_ = 0;
   // What the mesh builds need from the camera being drawn.
   struct CameraPass {
     Mat4 viewProj{1.f};

@@ -4,6 +4,7 @@ namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
 // TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, FOGGED and EMISSIVE are 0 or 1,
+// SHADOW 0 (none), 1 or 2 (the sun's shadow, low or high),
 // DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
 // software rasteriser runs both sides of a branch on every pixel and works out every input on
 // every pixel, so what a draw does not use must not be in its shader at all.
@@ -26,10 +27,12 @@ uniform vec3 u_dirColor[DIR_LIGHTS];
 uniform vec4 u_pointPosRange[POINT_LIGHTS];
 uniform vec3 u_pointColor[POINT_LIGHTS];
 #endif
-vec3 lightAt(vec3 n, vec3 p) {
+// `sun` scales the first directional light: the share of it the shadow map lets through.
+vec3 lightAt(vec3 n, vec3 p, float sun) {
   vec3 light = u_ambient;
 #if DIR_LIGHTS > 0
-  for (int i = 0; i < DIR_LIGHTS; ++i) light += u_dirColor[i] * max(dot(n, -u_dirDir[i]), 0.0);
+  light += u_dirColor[0] * (max(dot(n, -u_dirDir[0]), 0.0) * sun);
+  for (int i = 1; i < DIR_LIGHTS; ++i) light += u_dirColor[i] * max(dot(n, -u_dirDir[i]), 0.0);
 #endif
 #if POINT_LIGHTS > 0
   for (int i = 0; i < POINT_LIGHTS; ++i) {
@@ -44,6 +47,10 @@ vec3 lightAt(vec3 n, vec3 p) {
 #endif
 #if FOG || FOGGED
 uniform vec3 u_fogColor;
+#endif
+#if SHADOW
+// World to the shadow map's texture space; depth compared there.
+uniform mat4 u_shadowMatrix;
 #endif
 #if FOG
 // Fog by view depth, the distance along the camera's axis: linear across a triangle, so the
@@ -87,6 +94,15 @@ out vec3 v_normal;
 #if TEXTURED
 out vec2 v_uv;
 #endif
+#if SHADOW
+out vec3 v_shadowPos;
+#if LIGHT_AT_VERTEX
+flat out vec3 v_sun;  // the sun's part of v_light, which the shadow takes away per pixel
+#if TWO_SIDED
+flat out vec3 v_sunBack;
+#endif
+#endif
+#endif
 void main() {
   int at = int(a_copy) * 3;
   vec4 i_row0 = u_rows[at], i_row1 = u_rows[at + 1], i_row2 = u_rows[at + 2];
@@ -107,10 +123,22 @@ void main() {
 #endif
 #if LIGHT_AT_VERTEX
   vec3 nn = normalize(n);
-  v_light = lightAt(nn, wp.xyz);
+#if SHADOW
+  v_light = lightAt(nn, wp.xyz, 0.0);
+  v_sun = lightAt(nn, wp.xyz, 1.0) - v_light;
 #if TWO_SIDED
-  v_lightBack = lightAt(-nn, wp.xyz);  // the back face is lit as its own side
+  v_lightBack = lightAt(-nn, wp.xyz, 0.0);
+  v_sunBack = lightAt(-nn, wp.xyz, 1.0) - v_lightBack;
 #endif
+#else
+  v_light = lightAt(nn, wp.xyz, 1.0);
+#if TWO_SIDED
+  v_lightBack = lightAt(-nn, wp.xyz, 1.0);  // the back face is lit as its own side
+#endif
+#endif
+#endif
+#if SHADOW
+  v_shadowPos = (u_shadowMatrix * wp).xyz;
 #endif
 #if PIXEL_WORLD_POS
   v_worldPos = wp.xyz;
@@ -151,6 +179,29 @@ in vec3 v_normal;
 in vec2 v_uv;
 uniform sampler2D u_tex;
 #endif
+#if SHADOW
+in vec3 v_shadowPos;
+#if LIGHT_AT_VERTEX
+flat in vec3 v_sun;
+#if TWO_SIDED
+flat in vec3 v_sunBack;
+#endif
+#endif
+uniform highp sampler2DShadow u_shadowMap;
+uniform vec2 u_shadowTexel;  // one texel of the map, and the depth bias
+// The share of the sun that reaches this pixel. Each read is a filtered comparison of four
+// texels; SHADOW 2 takes four of them around the point, a wider, smoother edge.
+float sunShare() {
+  vec3 s = vec3(v_shadowPos.xy, v_shadowPos.z - u_shadowTexel.y);
+#if SHADOW > 1
+  float t = u_shadowTexel.x;
+  return 0.25 * (texture(u_shadowMap, s + vec3(-t, -t, 0.0)) + texture(u_shadowMap, s + vec3(t, -t, 0.0)) +
+                 texture(u_shadowMap, s + vec3(-t, t, 0.0)) + texture(u_shadowMap, s + vec3(t, t, 0.0)));
+#else
+  return texture(u_shadowMap, s);
+#endif
+}
+#endif
 layout(location = 0) out vec4 o_color;
 uniform vec4 u_color;
 #if EMISSIVE
@@ -169,10 +220,19 @@ void main() {
   c *= texture(u_tex, v_uv);
 #endif
 #if LIGHT_AT_VERTEX
+#if SHADOW
+  float share = sunShare();
+#if TWO_SIDED
+  c.rgb *= gl_FrontFacing ? v_light + v_sun * share : v_lightBack + v_sunBack * share;
+#else
+  c.rgb *= v_light + v_sun * share;
+#endif
+#else
 #if TWO_SIDED
   c.rgb *= gl_FrontFacing ? v_light : v_lightBack;
 #else
   c.rgb *= v_light;
+#endif
 #endif
 #endif
 #if LIGHT_AT_PIXEL
@@ -185,7 +245,11 @@ void main() {
 #if TWO_SIDED
   if (!gl_FrontFacing) n = -n;  // the back face is lit as its own side
 #endif
-  c.rgb *= lightAt(n, p);
+#if SHADOW
+  c.rgb *= lightAt(n, p, sunShare());
+#else
+  c.rgb *= lightAt(n, p, 1.0);
+#endif
 #endif
 #if EMISSIVE
   c.rgb += u_emission;
@@ -196,6 +260,25 @@ void main() {
   o_color = c;
 #endif
 }
+)";
+
+// The shadow casters' depth, seen from the sun: positions only.
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 4) in float a_copy;
+layout(std140) uniform Instances {
+  vec4 u_rows[MAX_COPIES * 3];
+};
+uniform mat4 u_viewProj;
+void main() {
+  int at = int(a_copy) * 3;
+  vec4 p = vec4(a_pos, 1.0);
+  gl_Position = u_viewProj * vec4(dot(u_rows[at], p), dot(u_rows[at + 1], p), dot(u_rows[at + 2], p), 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+void main() {}
 )";
 
 const char* const kFullscreenVertex = R"(

@@ -8,6 +8,9 @@ namespace eng::gl::shaders {
 extern const char* const kMeshCommon;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+// The shadow casters' depth pass: instanced positions only.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 // A full-screen triangle, its corners' NDC in v_ndc.
 extern const char* const kFullscreenVertex;
 // Procedural sky on a full-screen triangle: gradient, soft clouds (baked into a cube map with
