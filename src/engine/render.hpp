@@ -38,7 +38,7 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
   std::shared_ptr<Material> sharedMaterial = std::make_shared<Material>();
   Material& material();
   bool visible = true;  // false: culled this frame (set by the renderer)
-  bool castShadows = true;  // into the sun's shadow (transparent materials never do)
+  bool castShadows = true;  // into the sun's shadow (transparent and unlit materials never do)
   // The MeshFilter mesh's bounds in world space; a point at the node without a mesh.
   Bounds worldBounds() const;
  private:

@@ -34,7 +34,7 @@ for a, b in zip(rows, rows[1:]):
         bm.faces.new((a[k], a[k + 1], b[k + 1], b[k]))
 bm.faces.new(rows[-1])  # the transom
 bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
-hull = c._object("Hull", bm, hull_mat, smooth=True)
+hull = c._object("Planks", bm, hull_mat, smooth=True)
 gunwale_l = c.tube("GunwaleL", [(B * (math.sin(math.pi * i / RIBS) ** 0.6 * 0.85 + 0.15 * i / RIBS), (i / RIBS - 0.5) * L,
                      H + 0.12 * (2 * i / RIBS - 1) ** 2) for i in range(RIBS + 1)], 0.025, paint, sides=6)
 gunwale_r = c.tube("GunwaleR", [(-B * (math.sin(math.pi * i / RIBS) ** 0.6 * 0.85 + 0.15 * i / RIBS),

@@ -99,7 +99,8 @@ void Renderer::collect(World& w) {
                                 glm::length(Vec3(m[2]))});
         items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m, b,
                               glm::length(b.extents()), scale, n->layer,
-                              r->castShadows && !r->sharedMaterial->transparent});
+                              r->castShadows && !r->sharedMaterial->transparent &&
+                                  !r->sharedMaterial->unlit});
       } else if (kind == Kind::Camera) {
         auto* cam = static_cast<Camera*>(comp);
         if (cam->enabled()) cameras_.push_back(cam);
