@@ -60,7 +60,10 @@ RoundArgs readRound(const std::string& kind, const Json& j, RoundArgs a) {
   const char* expected = sphere ? "radius, rings, sectors" : "radius, height, sides";
   if (!j.is_object()) throw FieldError(kind + ": expected an object with " + std::string(expected) +
                                        ", got " + jsonTypeName(j));
-  for (auto& [k, v] : j.items()) {
+  // Named, not structured bindings: lambdas below capture them, which older clang refuses.
+  for (auto& item : j.items()) {
+    const std::string& k = item.key();
+    const Json& v = item.value();
     withinField(kind + "." + k, [&] {
       if (k == "radius")
         a.radius = readSize(v);
@@ -147,7 +150,9 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   if (!j.is_object()) throw FieldError("mesh: expected an object such as {\"box\":[1,1,1]}, got " +
                                        jsonTypeName(j));
   std::string kind;
-  for (auto& [k, v] : j.items()) {
+  for (auto& item : j.items()) {
+    const std::string& k = item.key();
+    const Json& v = item.value();
     if (k == "color" || k == "colors" || k == "triangles") continue;
     if (k != "box" && k != "plane" && k != "quad" && k != "cylinder" && k != "cone" &&
         k != "sphere" && k != "sheet" && k != "vertices")
@@ -198,7 +203,9 @@ Json writeMesh(const Mesh& m) {
 
 void readMaterial(Material& out, const Json& j) {
   if (!j.is_object()) throw FieldError("material: expected an object, got " + jsonTypeName(j));
-  for (auto& [k, v] : j.items()) {
+  for (auto& item : j.items()) {
+    const std::string& k = item.key();
+    const Json& v = item.value();
     withinField(k, [&] {
       if (k == "name")
         Codec<std::string>::read(out.name, v, nullptr, nullptr);
@@ -216,7 +223,7 @@ void readMaterial(Material& out, const Json& j) {
         Codec<std::string>::read(out.texture, v, nullptr, nullptr);
       else if (k == "floats") {
         if (!v.is_object()) throw FieldError("expected an object of numbers, got " + jsonTypeName(v));
-        for (auto& [fk, fv] : v.items()) out.floats[fk] = under(fk, [&] { return readFloat(fv); });
+        for (auto& f : v.items()) out.floats[f.key()] = under(f.key(), [&] { return readFloat(f.value()); });
       } else
         throw FieldError(
             "unknown material field; expected name, color, emission, transparent, unlit, doubleSided, "
