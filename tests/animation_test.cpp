@@ -87,6 +87,11 @@ TEST(AnimationClipTest, JsonErrorsNameTheCurveAndKey) {
       {R"({"name": "c", "length": -1})", "length: -1 is negative"},
       {R"({"name": "c", "lenght": 2})", "unknown field \"lenght\""},
       {R"([1, 2])", "expected a clip object, got an array"},
+      // Past a float's range: the key would hold an infinity and move the node out of sight.
+      {R"({"name": "c", "curves": [{"property": "position", "keys": [{"time": 0, "value": [0, 0, 1e39]}]}]})",
+       "curves[0].keys[0].value: expected a number a float can hold (up to 3.4e38), got 1e+39"},
+      {R"({"name": "c", "curves": [{"property": "position", "keys": [{"time": -1e300, "value": [0, 0, 0]}]}]})",
+       "curves[0].keys[0].time: expected a number a float can hold"},
   }, [](const Json& j) { AnimationClip::fromJson(j); });
 }
 

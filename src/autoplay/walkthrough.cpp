@@ -88,7 +88,7 @@ class StepReader {
     const eng::Json& v = j_[key];
     switch (step_.kind) {
       case StepKind::Orbit:
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        if (!v.is_array() || v.size() != 2 || !eng::fitsFloat(v[0]) || !eng::fitsFloat(v[1]))
           fail(key, "'orbit' must be the pointer travel in pixels, [x, y]");
         else
           step_.pixels = {v[0].get<float>(), v[1].get<float>()};
@@ -201,7 +201,7 @@ class StepReader {
         step_.index = i.get<int>();
     } else {
       const eng::Json& a = j_[alt];
-      if (!a.is_number() || !std::isfinite(a.get<double>()))
+      if (!eng::fitsFloat(a))
         fail(alt, std::string("'") + alt + "' must be a number");
       else
         out = a.get<float>();

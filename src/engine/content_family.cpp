@@ -99,7 +99,7 @@ long wholeNumber(const Json& v, long lo, long hi, const char* what) {
 }
 
 float number(const Json& v, const char* what) {
-  if (!v.is_number()) throw FieldError(std::string("expected a number for ") + what + ", got " + v.dump());
+  if (!fitsFloat(v)) throw FieldError(std::string("expected a number for ") + what + ", got " + v.dump());
   return v.get<float>();
 }
 

@@ -1,5 +1,8 @@
 #include "engine/types.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace eng {
 
 std::string jsonTypeName(const Json& j) {
@@ -14,8 +17,15 @@ std::string jsonTypeName(const Json& j) {
   }
 }
 
+bool fitsFloat(const Json& j) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
 float readFloat(const Json& j) {
   if (!j.is_number()) throw FieldError("expected a number, got " + jsonTypeName(j));
+  if (!fitsFloat(j)) throw FieldError("expected a number a float can hold (up to 3.4e38), got " + j.dump());
   return j.get<float>();
 }
 

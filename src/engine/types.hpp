@@ -72,6 +72,10 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 };
 
 std::string jsonTypeName(const Json& j);
+// A number a float holds: finite and within the float's range (a larger one would become an
+// infinity, and its conversion is undefined).
+bool fitsFloat(const Json& j);
+// FieldError unless the value fitsFloat.
 float readFloat(const Json& j);
 Vec3 readVec3(const Json& j);
 
