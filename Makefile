@@ -3,8 +3,15 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# Fuzzing (clang + libFuzzer) and the long reliability run.
+FUZZBUILD  ?= build-fuzz
+SECONDS    ?= 60
+FUZZ_JOBS  ?= 1
+SOAK_EVENTS ?= 1000000
+SOAK_KILLS  ?= 1000
+SOAK_FUZZ_SECONDS ?= 3600
 
-.PHONY: all deps configure build play test bench clean
+.PHONY: all deps configure build play test bench clean fuzz fuzz-build soak
 
 all: build
 
@@ -31,9 +38,27 @@ test: deps $(TESTBUILD)/CMakeCache.txt
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets for every reader of outside data, each run SECONDS on a corpus made from
+# content/ (fuzz/readers.txt lists the readers).
+fuzz: fuzz-build
+	./fuzz/run.sh $(FUZZBUILD) $(SECONDS) $(FUZZ_JOBS)
+
+fuzz-build: deps
+	@./tools/install-deps.sh --fuzz
+	@[ -f $(FUZZBUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAPER_FUZZ=ON -DPAPER_TESTS=OFF -DPAPER_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_all
+
+# The long run: SOAK_EVENTS random events on every level, SOAK_KILLS kills during writes, and
+# every fuzz target for SOAK_FUZZ_SECONDS; figures in $(TESTBUILD)/soak-report.txt.
+soak: deps $(TESTBUILD)/CMakeCache.txt
+	cmake --build $(TESTBUILD) -j $(JOBS) --target papershards_soak papershards_sudden_death
+	$(MAKE) fuzz-build
+	./tools/soak.sh $(TESTBUILD) $(FUZZBUILD) $(SOAK_EVENTS) $(SOAK_KILLS) $(SOAK_FUZZ_SECONDS) $(JOBS)
+
 bench: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target papershards_bench
 	$(BUILD)/papershards_bench
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD)

@@ -2,6 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 #   --models   also what tools/make-models.sh needs to rebuild content/Models (Blender and the
 #              numpy its glTF exporter uses); neither the game nor its tests need them
+#   --fuzz     also clang and its libFuzzer runtime, for make fuzz
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev
       libstb-dev libtinygltf-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -9,7 +10,8 @@ pkgs=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libglm-dev nlohm
 for mode in "$@"; do
   case "$mode" in
     --models) pkgs+=(blender python3-numpy) ;;
-    *) echo "error: unknown mode '$mode' (modes: --models)" >&2; exit 2 ;;
+    --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+    *) echo "error: unknown mode '$mode' (modes: --models, --fuzz)" >&2; exit 2 ;;
   esac
 done
 missing=()

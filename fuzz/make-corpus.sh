@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the fuzz corpus, one folder per target, from the shipped content and the packaged
+# resources (sound clips are made at build time) plus the seeds the game makes (make_seeds.cpp).
+#   make-corpus.sh CONTENT_DIR RESOURCES_DIR SEED_TOOL OUT_DIR
+set -euo pipefail
+content="$1" resources="$2" seedtool="$3" out="$4"
+made="$out/.made"
+rm -rf "$made"
+"$seedtool" "$made" >/dev/null
+put() {  # put TARGET FILE...
+  local t="$1"; shift
+  mkdir -p "$out/$t"
+  for f in "$@"; do [ -f "$f" ] && cp "$f" "$out/$t/$(basename "$(dirname "$f")")_$(basename "$f")"; done
+  return 0
+}
+shopt -s nullglob globstar
+put snapshot_record "$made"/snapshot/*.json
+put level_snapshot "$made"/snapshot/Level0.json
+put prefs_file "$made"/prefs/*.json
+put solution_record "$content"/**/track.json
+put scene_file "$content"/Scenes/*.jsonc
+put prefab_file "$content"/Prefabs/*.jsonc "$content"/prefabs/*.jsonc
+put clip_file "$content"/Clips/*.jsonc
+put timeline_file "$content"/Timelines/*.jsonc
+put walkthrough_file "$content"/Walkthroughs/*.jsonc
+put text_table "$content"/Text/*.txt
+put figure_file "$made"/figure/*.json "$content"/**/*.shape.json "$content"/**/*.shape.jsonc
+put resource_json "$content"/Settings/*.jsonc
+put wav_clip "$resources"/Audio/*.wav
+put png_image "$content"/**/*.png
+rm -rf "$made"
