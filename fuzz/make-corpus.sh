@@ -24,7 +24,8 @@ put clip_file "$content"/Clips/*.jsonc
 put timeline_file "$content"/Timelines/*.jsonc
 put walkthrough_file "$content"/Walkthroughs/*.jsonc
 put text_table "$content"/Text/*.txt
-put figure_file "$made"/figure/*.json "$content"/**/*.shape.json "$content"/**/*.shape.jsonc
+put figure_file "$content"/**/*.shape.json "$content"/**/*.shape.jsonc
+put fold_plan "$content"/**/*.plan.jsonc "$content"/**/*.plan.json
 put resource_json "$content"/Settings/*.jsonc
 put wav_clip "$resources"/Audio/*.wav
 put png_image "$content"/**/*.png

@@ -1,5 +1,5 @@
-// Seeds the game makes rather than ships: a snapshot of every level as it starts, the
-// preferences those starts leave, and a figure file. make-corpus.sh puts them with the
+// Seeds the game makes rather than ships: a snapshot of every level as it starts and the
+// preferences those starts leave. make-corpus.sh puts them with the
 // shipped content into the fuzz corpus.
 //   papershards_fuzz_seeds OUT_DIR
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include "engine/files.hpp"
 #include "engine/json_record.hpp"
 #include "engine/prefs.hpp"
-#include "origami/origami.hpp"
 #include "runtime/global.hpp"
 #include "soak/headless_game.hpp"
 #include "state/level_saver.hpp"
@@ -44,13 +43,6 @@ int main(int argc, char** argv) {
     eng::writeFileAtomic(out + "/prefs/prefs.json", *p);
     ++made;
   }
-  game::Origami::Shapes figure;
-  figure.shapes.emplace_back("Figure1", eng::Vec3(0.f), eng::identityQuat(), 0.f);
-  figure.shapes.emplace_back("Flap1", eng::Vec3(0.1f, 0.001f, 0.f),
-                             eng::Quat(0.7071068f, 0.f, 0.f, 0.7071068f), 180.f);
-  eng::makeDirs(out + "/figure");
-  eng::writeFileAtomic(out + "/figure/made.shape.json", eng::toJsonText(figure));
-  ++made;
   std::filesystem::remove_all(data, ec);
   std::printf("fuzz seeds: %d files in %s\n", made, out.c_str());
   return 0;
