@@ -29,4 +29,5 @@ put fold_plan "$content"/**/*.plan.jsonc "$content"/**/*.plan.json
 put resource_json "$content"/Settings/*.jsonc
 put wav_clip "$resources"/Audio/*.wav
 put png_image "$content"/**/*.png
+put model_file "$content"/Models/*.glb "$content"/Models/*.gltf
 rm -rf "$made"
