@@ -13,7 +13,8 @@
 
 namespace app {
 
-int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
+int runAutoplay(const Options& o, eng::World& world, Platform& platform,
+                std::shared_ptr<const void> keep) {
   const std::string scene = world.sceneName();
   eng::ContentLibrary* content = eng::contentOf(world);
   eng::ContentErrors errors;
@@ -38,8 +39,9 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
   eng::Ref<autoplay::Autoplayer> ref(player);
   player->hints = o.hints;
   player->reopen = o.reopen;
-  // A step's picture is taken once the frame it ended in has been drawn.
-  std::vector<std::string> pendingShots;
+  // A step's picture is taken once the frame it ended in has been drawn. The callbacks keep
+  // what they use: in the browser they run after this function has returned.
+  auto pendingShots = std::make_shared<std::vector<std::string>>();
   if (!o.screenshotSteps.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(o.screenshotSteps, ec);
@@ -48,45 +50,52 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform) {
                     "': " + ec.message());
       return 1;
     }
-    player->stepDone = [&pendingShots, &o, &platform](int number, const autoplay::Step& s) {
+    player->stepDone = [pendingShots, folder = o.screenshotSteps, &platform](int number,
+                                                                           const autoplay::Step& s) {
       char name[16];
       std::snprintf(name, sizeof name, "%03d", number);
-      pendingShots.push_back((std::filesystem::path(o.screenshotSteps) /
-                              (std::string(name) + "-" + autoplay::kindKey(s.kind) + ".png"))
-                                 .string());
+      pendingShots->push_back(
+          (std::filesystem::path(folder) / (std::string(name) + "-" + autoplay::kindKey(s.kind) + ".png"))
+              .string());
       platform.keepNextFrame();
     };
   }
-  for (long i = 0; ref && ref->running(); ++i) {
-    if (o.frames >= 0 && i >= o.frames) {
+  auto frame = [o, &world, &platform, ref, pendingShots, keep, done = 0L]() mutable {
+    if (!ref || !ref->running()) return false;
+    if (o.frames >= 0 && done >= o.frames) {
       ref->stop("stopped after " + std::to_string(o.frames) + " frames (--frames)");
-      break;
+      return false;
     }
+    ++done;
     if (!platform.pumpEvents(world) || world.quitRequested()) {
       ref->stop("the game was closed");
-      break;
+      return false;
     }
     world.tick(platform.frameSeconds());
     platform.present(world);
     // Steps that end in the same frame share its picture.
     std::string error;
-    for (const std::string& shot : pendingShots)
+    for (const std::string& shot : *pendingShots)
       if (!platform.screenshot(shot, error)) {
         if (ref) ref->stop("--screenshot-steps: " + error);
         break;
       }
-    pendingShots.clear();
-  }
-  bool ended = ref && ref->result() == autoplay::Autoplayer::Result::LevelEnded;
-  if (recorder) {
-    if (!ended) recorder->StopRecording();
-    // The recorder writes its file on the frame after the level's end.
-    for (int i = 0; i < 10 && recorder && recorder->Recording(); ++i) world.tick(platform.frameSeconds());
-  }
-  std::string error;
-  if (!o.screenshot.empty() && !platform.screenshot(o.screenshot, error)) eng::logError(error);
-  eng::logInfo(ref ? ref->finalLine() : "autoplay: failed: the autoplayer was destroyed");
-  return ended ? 0 : 1;
+    pendingShots->clear();
+    return true;
+  };
+  auto finish = [o, &world, &platform, ref, recorder, keep]() mutable {
+    bool ended = ref && ref->result() == autoplay::Autoplayer::Result::LevelEnded;
+    if (recorder) {
+      if (!ended) recorder->StopRecording();
+      // The recorder writes its file on the frame after the level's end.
+      for (int i = 0; i < 10 && recorder && recorder->Recording(); ++i) world.tick(platform.frameSeconds());
+    }
+    std::string error;
+    if (!o.screenshot.empty() && !platform.screenshot(o.screenshot, error)) eng::logError(error);
+    eng::logInfo(ref ? ref->finalLine() : "autoplay: failed: the autoplayer was destroyed");
+    return ended ? 0 : 1;
+  };
+  return platform.loop(frame, finish);
 }
 
 }  // namespace app

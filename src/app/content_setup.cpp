@@ -1,12 +1,11 @@
 #include "app/content_setup.hpp"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <string>
 
 #include "app/live_check.hpp"
 #include "engine/content.hpp"
+#include "engine/host.hpp"
 #include "engine/node.hpp"
 #include "runtime/templates.hpp"
 
@@ -14,9 +13,8 @@ namespace app {
 
 std::filesystem::path contentRoot() {
   std::error_code ec;
-  if (char* base = SDL_GetBasePath()) {
+  if (std::string base = eng::host::executableFolder(); !base.empty()) {
     std::filesystem::path p = std::filesystem::path(base) / "resources";
-    SDL_free(base);
     if (std::filesystem::is_directory(p, ec)) return p;
   }
   return std::filesystem::path(PAPER_SOURCE_DIR) / "content";

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "app/platform.hpp"
 #include "app/run.hpp"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = app::commandLine(argc, argv);
   std::string error;
   auto opts = app::parseOptions(args, error);
   if (!opts) {

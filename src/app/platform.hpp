@@ -1,8 +1,11 @@
 #pragma once
 // What the frame loop needs from the machine it runs on: events, presenting a frame, time.
-// Headless runs use the null platform; windowed and offscreen runs the SDL one.
+// Headless runs use the null platform; windowed and offscreen runs the SDL one; the browser
+// build its own (app/web/).
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.hpp"
 
@@ -32,7 +35,21 @@ class Platform {
   // neither ticks nor draws, and waits for events instead.
   virtual bool hidden() const { return false; }
   virtual void waitWhileHidden() {}
+  // Runs `frame` until it returns false, then returns `finish()`. The browser runs the frames
+  // from the page's animation callback after the caller has returned (and its locals are
+  // gone), so `frame` and `finish` must own or share what they use.
+  virtual int loop(std::function<bool()> frame, std::function<int()> finish) {
+    while (frame()) {
+    }
+    return finish();
+  }
 };
+
+// The platform the options ask for on this build: null for --headless, else SDL on the
+// desktop; the page's canvas in the browser.
+std::unique_ptr<Platform> makePlatform(const Options& o);
+// The arguments of this run: the command line on the desktop, the page's address in the browser.
+std::vector<std::string> commandLine(int argc, char** argv);
 
 std::unique_ptr<Platform> makeNullPlatform();
 // Window (or offscreen) with OpenGL and the SDL audio device.

@@ -60,7 +60,23 @@ std::string demoDataDir() {
 }
 }  // namespace
 
-int run(const Options& o) {
+// What a run holds, in the order it is made (and so undone in reverse). It lives on the heap
+// and the frame loop's callbacks share it: the browser runs frames after run() has returned.
+struct RunState {
+  explicit RunState(const Options& opts) : o(opts) {}
+  Options o;
+  std::optional<FreshDataDir> freshData;
+  std::shared_ptr<eng::ContentLibrary> content;
+  eng::World world;
+  // The template loader holds the library: let it go with this run, not at program exit.
+  struct ForgetTemplates {
+    ~ForgetTemplates() { game::Templates::SetLoader(nullptr); }
+  } forgetTemplates;
+  std::unique_ptr<Platform> platform;
+};
+
+int run(const Options& opts) {
+  const Options& o = opts;
   if (!o.dataDir.empty())
     eng::setDataDir(o.dataDir);
   else if (o.demo)
@@ -69,27 +85,22 @@ int run(const Options& o) {
   // Messages name content/ files: the packaged resources are a copy of that folder.
   eng::setResourcesDir(contentRoot().string());
   if (!o.authoringDir.empty()) eng::setAuthoringDir(o.authoringDir);
-  std::optional<FreshDataDir> freshData;
-  if ((o.makePreview || o.makeShapes) && o.dataDir.empty()) freshData.emplace();
-  auto content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
-  if (o.checkContent) return checkContent(content);
+  auto r = std::make_shared<RunState>(o);
+  if ((o.makePreview || o.makeShapes) && o.dataDir.empty()) r->freshData.emplace();
+  r->content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
+  if (o.checkContent) return checkContent(r->content);
   // A run killed while writing a snapshot or the preferences left its temporary file behind.
   eng::removeWriteLeftovers(eng::dataDir());
 
-  eng::World world;
+  eng::World& world = r->world;
   if (std::optional<uint32_t> seed = runSeed(o)) world.ensureService<eng::Random>().seed(*seed);
-  installGameContent(world, content);
-  // The template loader holds the library: let it go with this run, not at program exit.
-  struct ForgetTemplates {
-    ~ForgetTemplates() { game::Templates::SetLoader(nullptr); }
-  } forgetTemplates;
+  installGameContent(world, r->content);
   // Before the platform, so the window's own signal handling leaves these to us.
   installQuitSignals();
-  // Figure files need no picture: they are made without a window.
-  std::unique_ptr<Platform> platform =
-      o.headless || o.makeShapes ? makeNullPlatform() : makeSdlPlatform(o);
+  r->platform = makePlatform(o);
+  Platform& platform = *r->platform;
   std::string error;
-  if (!platform->init(world, error)) {
+  if (!platform.init(world, error)) {
     eng::logError(error);
     return 1;
   }
@@ -97,35 +108,42 @@ int run(const Options& o) {
   // repeat exactly.
   if (o.headless || o.offscreen || o.makePreview || o.makeShapes || o.fixedDt > 0)
     world.fixedDeltaTime = o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0;
-  if (o.demo) return runDemo(o, world, *platform, *content);
+  if (o.demo) return runDemo(o, world, platform, *r->content);
   std::string scene = o.scene.empty() ? "Title" : o.scene;
   if (!world.loadSceneNow(scene)) return 1;
-  if (o.makePreview) return makePreview(world, *platform, scene);
-  if (o.makeShapes) return makeShapes(world, *platform, scene);
-  if (o.autoplay) return runAutoplay(o, world, *platform);
+  if (o.makePreview) return makePreview(world, platform, scene);
+  if (o.makeShapes) return makeShapes(world, platform, scene);
+  if (o.autoplay) return runAutoplay(r->o, world, platform, r);
   long frames = o.frames >= 0 ? o.frames : (o.headless ? 600 : -1);
-  bool closed = false;  // by the player or the system rather than the end of --frames
-  for (long i = 0; frames < 0 || i < frames;) {
-    if (!platform->pumpEvents(world) || world.quitRequested() || quitSignalled()) {
-      closed = true;
-      break;
+  auto frame = [r, frames, done = 0L]() mutable {
+    Platform& p = *r->platform;
+    while (frames < 0 || done < frames) {
+      if (!p.pumpEvents(r->world) || r->world.quitRequested() || quitSignalled()) {
+        // Every way out keeps the player's place; a --frames run that simply ran out is a tool run.
+        finishBeforeQuit(r->world);
+        return false;
+      }
+      if (p.hidden()) {
+        p.waitWhileHidden();
+        p.frameSeconds();  // the time away is no frame time
+        continue;
+      }
+      r->world.tick(p.frameSeconds());
+      p.present(r->world);
+      ++done;
+      return true;
     }
-    if (platform->hidden()) {
-      platform->waitWhileHidden();
-      platform->frameSeconds();  // the time away is no frame time
-      continue;
+    return false;
+  };
+  auto finish = [r] {
+    std::string err;
+    if (!r->o.screenshot.empty() && !r->platform->screenshot(r->o.screenshot, err)) {
+      eng::logError(err);
+      return 1;
     }
-    world.tick(platform->frameSeconds());
-    platform->present(world);
-    ++i;
-  }
-  // Every way out keeps the player's place; a --frames run that simply ran out is a tool run.
-  if (closed) finishBeforeQuit(world);
-  if (!o.screenshot.empty() && !platform->screenshot(o.screenshot, error)) {
-    eng::logError(error);
-    return 1;
-  }
-  return world.exitCode();
+    return r->world.exitCode();
+  };
+  return platform.loop(frame, finish);
 }
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "engine/audio.hpp"
 
-#include <SDL.h>
-
+#include "engine/host.hpp"
 #include "engine/log.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
@@ -10,12 +9,7 @@ namespace eng {
 
 namespace {
 std::filesystem::path defaultClipFolder() {
-  std::filesystem::path base;
-  if (char* p = SDL_GetBasePath()) {
-    base = p;
-    SDL_free(p);
-  }
-  return base / "resources" / "Audio";
+  return std::filesystem::path(host::executableFolder()) / "resources" / "Audio";
 }
 }  // namespace
 
@@ -35,7 +29,7 @@ Mixer& Audio::mixer() {
 bool Audio::openDevice(std::string& error) {
   if (device_->drivesMixer()) return true;
   mixer();  // settle the null device's time first
-  auto d = openSdlAudioDevice(mixer_, error);
+  auto d = host::openAudioOutput(mixer_, error);
   if (!d) return false;
   device_ = std::move(d);
   logInfo(std::string("audio: output open at ") + std::to_string(mixer_.deviceRate()) + " Hz");

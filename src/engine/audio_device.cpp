@@ -1,7 +1,5 @@
 #include "engine/audio_device.hpp"
 
-#include <SDL.h>
-
 #include <cmath>
 
 namespace eng {
@@ -13,64 +11,6 @@ void NullAudioDevice::sync(Mixer& mixer, double seconds) {
   if (target <= done_) return;
   mixer.advance(static_cast<size_t>(target - done_));
   done_ = target;
-}
-
-namespace {
-
-class SdlAudioDevice : public AudioDevice {
- public:
-  explicit SdlAudioDevice(Mixer& m) : mixer_(m) {}
-  ~SdlAudioDevice() override {
-    if (id_) SDL_CloseAudioDevice(id_);
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  const char* name() const override { return "sdl"; }
-  bool drivesMixer() const override { return true; }
-  void sync(Mixer&, double) override {}
-  void setPaused(bool on) override {
-    if (id_) SDL_PauseAudioDevice(id_, on ? 1 : 0);
-  }
-
-  bool open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = std::string("audio: cannot start SDL audio: ") + SDL_GetError();
-      return false;
-    }
-    subsystem_ = true;
-    SDL_AudioSpec want{}, have{};
-    want.freq = mixer_.deviceRate();
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &SdlAudioDevice::callback;
-    want.userdata = this;
-    // SDL converts channel layouts and formats for us; only the rate is taken as offered.
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!id_) {
-      error = std::string("audio: cannot open an output device: ") + SDL_GetError();
-      return false;
-    }
-    mixer_.setDeviceRate(have.freq);
-    SDL_PauseAudioDevice(id_, 0);
-    return true;
-  }
-
- private:
-  static void callback(void* self, Uint8* stream, int len) {
-    auto* d = static_cast<SdlAudioDevice*>(self);
-    d->mixer_.mix(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / (2 * sizeof(float)));
-  }
-  Mixer& mixer_;
-  SDL_AudioDeviceID id_ = 0;
-  bool subsystem_ = false;
-};
-
-}  // namespace
-
-std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer, std::string& error) {
-  auto d = std::make_unique<SdlAudioDevice>(mixer);
-  if (!d->open(error)) return nullptr;
-  return d;
 }
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 #pragma once
-// Where the mix goes. The SDL device pulls it from its own thread at the sound card's pace; the
+// Where the mix goes. The system's output (engine/host.hpp) pulls it from its own thread at the sound card's pace; the
 // null device produces nothing and moves the mixer on by the world's clock instead, so headless
 // runs and tests see clips end exactly when they would have been heard ending.
 #include <cstdint>
@@ -35,8 +35,5 @@ class NullAudioDevice : public AudioDevice {
   uint64_t done_ = 0;  // device frames advanced since start_; whole frames, so nothing drifts
 };
 
-// Opens the default output through SDL (initialising its audio subsystem) and mixes from the
-// callback. Returns null with a message when there is no usable output.
-std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer, std::string& error);
 
 }  // namespace eng

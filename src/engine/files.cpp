@@ -1,6 +1,5 @@
 #include "engine/files.hpp"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/host.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
@@ -212,11 +212,7 @@ std::string parentPath(const std::string& path) {
 }
 
 std::string executableDir() {
-  if (char* base = SDL_GetBasePath()) {
-    std::string dir = base;
-    SDL_free(base);
-    if (!dir.empty()) return dir.back() == '/' ? dir : dir + "/";
-  }
+  if (std::string dir = host::executableFolder(); !dir.empty()) return dir;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) return exe.parent_path().string() + "/";
@@ -226,12 +222,12 @@ std::string executableDir() {
 const std::string& dataDir() {
   std::string& dir = dataDirSlot();
   if (dir.empty()) {
-    if (char* pref = SDL_GetPrefPath("PaperShards", "PaperShards")) {
+    std::string error;
+    if (std::string pref = host::userDataFolder(error); !pref.empty()) {
       dir = stripSlash(pref);
-      SDL_free(pref);
     } else {
       dir = "data";
-      logWarn("no user data folder (" + std::string(SDL_GetError()) + "), using ./data");
+      logWarn("no user data folder (" + error + "), using ./data");
     }
   }
   return dir;

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/float_chars.hpp"
 #include "engine/math.hpp"
 
 namespace eng {
@@ -62,9 +63,9 @@ inline std::string join(const std::string& path, const char* key) {
 inline RecordJson floatToJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   char buf[32];
-  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  char* end = floatToChars(buf, buf + sizeof buf, f);
   double d = 0;
-  std::from_chars(buf, end, d);
+  charsToNumber(buf, end, d);
   return d;
 }
 

@@ -123,9 +123,9 @@ class TextWriter {
       return;
     }
     char buf[32];
-    auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    char* end = floatToChars(buf, buf + sizeof buf, f);
     double d = 0;
-    std::from_chars(buf, end, d);
+    charsToNumber(buf, end, d);
     number(d);
   }
 
@@ -295,8 +295,7 @@ class TextReader {
         if (r.ec == std::errc() && r.ptr == p_) return n.kind = Number::Unsigned, n;
       }
     }
-    auto r = std::from_chars(s, p_, n.d);
-    if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(n.d)) giveUp();
+    if (!charsToNumber(s, p_, n.d) || !std::isfinite(n.d)) giveUp();
     return n;
   }
   // A float or double field: a number, or null for NaN.

@@ -1,7 +1,6 @@
 #include "engine/links.hpp"
 
-#include <SDL.h>
-
+#include "engine/host.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
@@ -23,8 +22,8 @@ bool openLink(const std::string& url) {
     return false;
   }
   if (g_opener) return g_opener(url);
-  if (SDL_OpenURL(url.c_str()) != 0) {
-    logWarn("cannot open link " + url + ": " + SDL_GetError());
+  if (std::string error; !host::openUrl(url, error)) {
+    logWarn("cannot open link " + url + ": " + error);
     return false;
   }
   return true;

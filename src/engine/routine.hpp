@@ -8,7 +8,7 @@
 // real seconds, the end of the frame, a condition, a started routine (RoutineHandle) or a nested
 // routine (`co_await child()` starts it on the same owner and resumes the parent in the frame the
 // child ends). Stopping a routine destroys its frame, so destructors of its locals run.
-#include <coroutine>
+#include "engine/coroutine.hpp"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -1,21 +1,19 @@
 #include "engine/system_locale.hpp"
 
-#include <SDL.h>
-
 #include <cctype>
+
+#include "engine/host.hpp"
 
 namespace eng {
 
 std::vector<std::string> preferredLanguages() {
   std::vector<std::string> out;
-  SDL_Locale* list = SDL_GetPreferredLocales();
-  if (!list) return out;
-  for (SDL_Locale* l = list; l->language; ++l) {
-    std::string code = l->language;
+  for (std::string code : host::preferredLanguageTags()) {
+    // "en-GB" and "pt_BR" name the language first.
+    code = code.substr(0, code.find_first_of("-_"));
     for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out.push_back(code);
+    if (!code.empty()) out.push_back(code);
   }
-  SDL_free(list);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/float_chars.hpp"
+
 namespace game {
 
 std::string NumberText(float v) {
@@ -12,7 +14,7 @@ std::string NumberText(float v) {
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e7f) {
     end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr;
   } else {
-    end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7).ptr;
+    end = eng::floatToChars(buf, buf + sizeof buf, v, 7);
   }
   return std::string(buf, end);
 }
@@ -21,8 +23,7 @@ float ParseFloatText(const std::string& s) {
   float v = 0;
   const char* b = s.data();
   if (!s.empty() && s[0] == '+') ++b;
-  auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return 0;
+  if (!eng::charsToNumber(b, s.data() + s.size(), v)) return 0;
   return v;
 }
 

@@ -34,8 +34,7 @@ bool readNumber(const std::string& s, float& out) {
   const char* first = s.data() + b;
   const char* last = s.data() + s.size();
   while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
-  auto r = std::from_chars(first, last, out);
-  return r.ec == std::errc() && r.ptr == last;
+  return eng::charsToNumber(first, last, out);
 }
 
 }  // namespace

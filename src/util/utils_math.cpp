@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/float_chars.hpp"
 #include "util/utils.hpp"
 
 namespace {
@@ -41,8 +42,7 @@ Utils::Quaterniond& Utils::Truncated(Quaterniond& q, int digits) {
 
 int Utils::CountFloat(float f) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  std::string text(buf, r.ptr);
+  std::string text(buf, eng::floatToChars(buf, buf + sizeof buf, f));
   size_t dot = text.find('.');
   if (dot == std::string::npos)
     throw std::invalid_argument("CountFloat: " + text + " has no decimal fraction");

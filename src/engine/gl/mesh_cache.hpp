@@ -7,7 +7,7 @@
 // instances: the shader reads copy k's model matrix from entry k of its instance block. A
 // software driver runs its whole vertex pipeline once per instance of an instanced draw,
 // which for small meshes costs far more than their vertices.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <memory>
 #include <unordered_map>

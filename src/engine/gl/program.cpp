@@ -5,7 +5,7 @@
 namespace eng::gl {
 
 const char* glslVersionLine() {
-  return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+  return desktopGl() ? "#version 330 core\n" : "#version 300 es\n";
 }
 
 namespace {

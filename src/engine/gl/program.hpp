@@ -1,7 +1,7 @@
 #pragma once
 // GLSL programs. Sources are written in the subset shared by GLSL 3.30 core and GLSL ES 3.00;
 // only the version line differs, and it is added here.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <string>
 #include <unordered_map>

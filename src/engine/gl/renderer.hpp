@@ -7,7 +7,7 @@
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context, and uses nothing beyond the
 // subset the two share.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <functional>
 #include <memory>

@@ -63,7 +63,9 @@ void SkyCube::bake(float cloudCover) {
       glTexParameteri(GL_TEXTURE_CUBE_MAP, w, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     // Filtering across face edges (always so on OpenGL ES).
-    if (epoxy_is_desktop_gl()) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+#ifdef GL_TEXTURE_CUBE_MAP_SEAMLESS
+    if (desktopGl()) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+#endif
   }
   GLint prevDraw = 0, prevRead = 0, viewport[4];
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);

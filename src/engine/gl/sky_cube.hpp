@@ -2,7 +2,7 @@
 // The sky's gradient and clouds baked into a cube map in the sky's own frame. The camera's
 // background then reads one texel per pixel instead of working out the cloud noise; the bake
 // is made again only when the cloud cover changes (the sky's rotation turns the lookup).
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cloud noise's lattice, baked once on the CPU: the sky's value noise reads its corner
 // values from this texture instead of hashing four corners per octave per pixel.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures from the packaged resources as GL textures, loaded on first use and kept.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <map>
 #include <string>

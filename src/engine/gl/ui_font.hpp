@@ -1,7 +1,7 @@
 #pragma once
 // TrueType fonts for UI text: faces read from the packaged resources, and one glyph atlas where
 // glyphs are rasterised on first use at the pixel size asked for.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <cstdint>
 #include <map>

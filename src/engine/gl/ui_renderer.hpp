@@ -3,7 +3,7 @@
 // colour (panel-group alpha and button tint included). Screen-space items go over the whole
 // screen in pixels, clipped by scissor; world-space items go through a camera onto their canvas
 // plane, clipped on the plane, depth-tested against the scene.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <string>
 #include <vector>
