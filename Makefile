@@ -10,8 +10,13 @@ FUZZ_JOBS  ?= 1
 SOAK_EVENTS ?= 1000000
 SOAK_KILLS  ?= 1000
 SOAK_FUZZ_SECONDS ?= 3600
+# The browser build, and the desktop build whose resources and sound tool it uses.
+WEBBUILD   ?= build-web
+WEBNATIVE  ?= $(BUILD)
+WEBPORT    ?= 8000
+export NODE_PATH = /usr/share/nodejs
 
-.PHONY: all deps configure build play test bench clean fuzz fuzz-build soak
+.PHONY: all deps configure build play test bench clean fuzz fuzz-build soak web serve web-test
 
 all: build
 
@@ -37,6 +42,30 @@ $(TESTBUILD)/CMakeCache.txt:
 test: deps $(TESTBUILD)/CMakeCache.txt
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test WEBNATIVE=$(TESTBUILD)
+
+# The browser build: build-web/index.html, its script, its wasm and the packed content. The
+# sound clips are made again at half the rate, which halves the download.
+web: deps
+	@./tools/install-deps.sh --web
+	@[ -f $(WEBNATIVE)/CMakeCache.txt ] || cmake -S . -B $(WEBNATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(WEBNATIVE) -j $(JOBS) --target resources
+	rm -rf $(WEBBUILD)/resources && mkdir -p $(WEBBUILD) && cp -r $(WEBNATIVE)/resources $(WEBBUILD)/resources
+	rm -rf $(WEBBUILD)/resources/Audio && $(WEBNATIVE)/papershards_synth --rate 22050 $(WEBBUILD)/resources/Audio
+	@[ -f $(WEBBUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEBBUILD) -j $(JOBS)
+	cd $(WEBBUILD) && python3 /usr/share/emscripten/tools/file_packager.py papershards.data \
+	  --preload resources@/resources --js-output=papershards-data.js --quiet
+
+# Serves the browser build on this machine only, for a person to open.
+serve: web
+	@echo "Paper Shards at http://127.0.0.1:$(WEBPORT)/"
+	cd $(WEBBUILD) && python3 -m http.server $(WEBPORT) --bind 127.0.0.1
+
+# Plays the browser build in headless Chromium (tests/web).
+web-test: web
+	@./tools/install-deps.sh --web-test
+	./tests/web/run.sh $(WEBBUILD)
 
 # libFuzzer targets for every reader of outside data, each run SECONDS on a corpus made from
 # content/ (fuzz/readers.txt lists the readers).
@@ -61,4 +90,4 @@ bench: deps configure
 	$(BUILD)/papershards_bench
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD) $(WEBBUILD)

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "clips.hpp"
 
@@ -55,15 +57,33 @@ bool writeWav(const std::filesystem::path& path, const synth::Buffer& b) {
   return !ec;
 }
 
+// Fewer samples a second for a smaller download (the browser build): each output sample is the
+// mean of `factor` input samples, which also keeps what the lower rate cannot carry out.
+synth::Buffer decimate(const synth::Buffer& b, int factor) {
+  synth::Buffer out(b.rate / factor, b.size() / static_cast<size_t>(factor), b.wrap);
+  for (size_t i = 0; i < out.size(); ++i) {
+    double sum = 0;
+    for (int k = 0; k < factor; ++k) sum += b.s[i * static_cast<size_t>(factor) + static_cast<size_t>(k)];
+    out.s[i] = sum / factor;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR [NAME...]\n", argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int rate = 0;
+  if (args.size() >= 2 && args[0] == "--rate") {
+    rate = std::atoi(args[1].c_str());
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || (rate != 0 && (rate <= 0 || 44100 % rate != 0))) {
+    std::fprintf(stderr, "usage: %s [--rate HZ] OUTDIR [NAME...]\n  HZ divides 44100\n", argv[0]);
     return 2;
   }
-  std::set<std::string> only(argv + 2, argv + argc);
-  std::filesystem::path out = argv[1];
+  std::set<std::string> only(args.begin() + 1, args.end());
+  std::filesystem::path out = args[0];
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (ec) {
@@ -78,6 +98,7 @@ int main(int argc, char** argv) {
       if (!only.empty() && !only.erase(c.name)) continue;
       synth::Rng rng(c.name);
       synth::Buffer b = c.make(rng);
+      if (rate && b.rate % rate == 0 && b.rate != rate) b = decimate(b, b.rate / rate);
       std::filesystem::path p = out / (c.name + ".wav");
       if (!writeWav(p, b)) {
         std::fprintf(stderr, "synth: cannot write %s\n", p.string().c_str());

@@ -2,7 +2,7 @@
 // The sun's shadow map: a depth picture of the shadow casters seen along the sun, fitted each
 // frame around the part of the camera's view the shadows reach, and sampled by the mesh builds
 // with depth comparison and a few filtered taps, so the edges come out soft.
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <string>
 
