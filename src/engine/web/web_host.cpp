@@ -89,6 +89,12 @@ class WebAudioDevice : public AudioDevice {
   const char* name() const override { return "webaudio"; }
   bool drivesMixer() const override { return true; }
   void sync(Mixer&, double) override {}
+  void setPaused(bool on) override {
+    EM_ASM({
+      var a = Module.paperAudio;
+      if (a) $0 ? a.ctx.suspend() : a.ctx.resume();
+    }, on);
+  }
 
   bool open(std::string& error) {
     buffer_ = static_cast<float*>(std::malloc(sizeof(float) * 2 * kFrames));
