@@ -45,17 +45,17 @@ test: deps $(TESTBUILD)/CMakeCache.txt
 	$(MAKE) web-test WEBNATIVE=$(TESTBUILD)
 
 # The browser build: build-web/index.html, its script, its wasm and the packed content. The
-# sound clips are made again at half the rate, which halves the download.
+# sound clips are made again at most 22050 samples a second in 8-bit mu-law, half the download.
 web: deps
 	@./tools/install-deps.sh --web
 	@[ -f $(WEBNATIVE)/CMakeCache.txt ] || cmake -S . -B $(WEBNATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(WEBNATIVE) -j $(JOBS) --target resources
 	rm -rf $(WEBBUILD)/resources && mkdir -p $(WEBBUILD) && cp -r $(WEBNATIVE)/resources $(WEBBUILD)/resources
-	rm -rf $(WEBBUILD)/resources/Audio && $(WEBNATIVE)/papershards_synth --rate 22050 $(WEBBUILD)/resources/Audio
+	rm -rf $(WEBBUILD)/resources/Audio && $(WEBNATIVE)/papershards_synth --rate 22050 --mu-law $(WEBBUILD)/resources/Audio
 	@[ -f $(WEBBUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WEBBUILD) -j $(JOBS)
 	cd $(WEBBUILD) && python3 /usr/share/emscripten/tools/file_packager.py papershards.data \
-	  --preload resources@/resources --js-output=papershards-data.js --quiet
+	  --preload resources@/resources --js-output=papershards-data.js
 
 # Serves the browser build on this machine only, for a person to open.
 serve: web

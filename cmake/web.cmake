@@ -26,7 +26,8 @@ target_compile_definitions(papershards PRIVATE
   PAPER_SOURCE_DIR="/")
 # Content faults and bad saves are reported through exceptions: the browser's own exception
 # handling keeps them cheap when nothing is thrown.
-target_compile_options(papershards PRIVATE -fwasm-exceptions -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_options(papershards PRIVATE -fwasm-exceptions -Wall -Wextra -Wno-missing-field-initializers
+  -Wno-deprecated-experimental-coroutine)
 target_link_options(papershards PRIVATE
   -fwasm-exceptions
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -114,6 +114,24 @@ TEST(AudioWav, ReadsMonoAndStereoPcm16) {
   EXPECT_DOUBLE_EQ(st->length(), 2.0 / 44100);
 }
 
+// Eight-bit mu-law (the browser build's clips) reads as the G.711 table says.
+TEST(AudioWav, ReadsMuLaw) {
+  std::vector<uint8_t> c;
+  chunk(c, "fmt ", fmtBody(7, 2, 22050, 8));
+  chunk(c, "data", {0xFF, 0x7F, 0x80, 0x00, 0xF0, 0x70});
+  std::string err;
+  auto clip = parseWav(riff(c), "u", err);
+  ASSERT_TRUE(clip) << err;
+  EXPECT_EQ(clip->frames(), 3u);
+  EXPECT_EQ(clip->sampleRate(), 22050);
+  EXPECT_FLOAT_EQ(clip->sample(0, 0), 0.f);
+  EXPECT_FLOAT_EQ(clip->sample(0, 1), 0.f);
+  EXPECT_FLOAT_EQ(clip->sample(1, 0), 32124.f / 32768.f);
+  EXPECT_FLOAT_EQ(clip->sample(1, 1), -32124.f / 32768.f);
+  EXPECT_FLOAT_EQ(clip->sample(2, 0), 120.f / 32768.f);
+  EXPECT_FLOAT_EQ(clip->sample(2, 1), -120.f / 32768.f);
+}
+
 TEST(AudioWav, SkipsOtherChunksAndAcceptsExtensiblePcm) {
   std::vector<uint8_t> c;
   chunk(c, "LIST", {1, 2, 3});  // odd size: padded
@@ -154,7 +172,8 @@ TEST(AudioWav, RefusesWhatItCannotPlayWithAReason) {
       {"float", with(fmtOnly(fmtBody(3, 1, 8000, 32)), {0, 0, 0, 0}), "IEEE float, 32 bits"},
       {"24-bit", with(fmtOnly(fmtBody(1, 1, 8000, 24)), {0, 0, 0}), "PCM, 24 bits"},
       {"8-bit", with(fmtOnly(fmtBody(1, 1, 8000, 8)), {0}), "only 16-bit PCM"},
-      {"mu-law", with(fmtOnly(fmtBody(7, 1, 8000, 8)), {0}), "mu-law"},
+      {"A-law", with(fmtOnly(fmtBody(6, 1, 8000, 8)), {0}), "A-law"},
+      {"16-bit mu-law", with(fmtOnly(fmtBody(7, 1, 8000, 16)), {0, 0}), "mu-law, 16 bits"},
       {"surround", with(fmtOnly(fmtBody(1, 6, 8000, 16)), pcmBody({0, 0, 0, 0, 0, 0})), "6 channels"},
       {"no channels", with(fmtOnly(fmtBody(1, 0, 8000, 16)), {}), "0 channels"},
       {"rate 0", with(fmtOnly(fmtBody(1, 1, 0, 16)), pcmBody({0})), "sample rate 0"},

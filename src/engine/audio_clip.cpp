@@ -31,6 +31,14 @@ uint32_t u32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// G.711 mu-law: eight bits a sample, for downloads that must stay small (the browser build).
+int16_t expandMuLaw(uint8_t byte) {
+  uint8_t u = static_cast<uint8_t>(~byte);
+  int t = ((u & 0x0F) << 3) + 0x84;
+  t <<= (u & 0x70) >> 4;
+  return static_cast<int16_t>((u & 0x80) ? 0x84 - t : t - 0x84);
+}
+
 std::string formatName(uint16_t tag) {
   switch (tag) {
     case 1: return "PCM";
@@ -118,9 +126,10 @@ std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name
     error = "no fmt chunk";
     return nullptr;
   }
-  if (tag != 1 || bits != 16) {
+  bool muLaw = tag == 7 && bits == 8;
+  if (!muLaw && (tag != 1 || bits != 16)) {
     error = "unsupported sample format: " + formatName(tag) + ", " + std::to_string(bits) +
-            " bits (only 16-bit PCM is supported)";
+            " bits (only 16-bit PCM and 8-bit mu-law are supported)";
     return nullptr;
   }
   if (!data) {
@@ -131,10 +140,11 @@ std::shared_ptr<AudioClip> parseWav(std::span<const uint8_t> b, std::string name
     error = std::to_string(channels) + " channels (only mono and stereo are supported)";
     return nullptr;
   }
-  size_t frameBytes = 2u * channels;
-  size_t count = dataSize / frameBytes * channels;
+  size_t sampleBytes = muLaw ? 1u : 2u;
+  size_t count = dataSize / (sampleBytes * channels) * channels;
   std::vector<int16_t> s(count);
-  for (size_t i = 0; i < count; ++i) s[i] = static_cast<int16_t>(u16(data + 2 * i));
+  for (size_t i = 0; i < count; ++i)
+    s[i] = muLaw ? expandMuLaw(data[i]) : static_cast<int16_t>(u16(data + 2 * i));
   std::string shapeError;
   auto clip = AudioClip::fromInt16(std::move(name), static_cast<int>(rate > kMaxRate ? 0 : rate), channels,
                                    std::move(s), &shapeError);

@@ -26,30 +26,48 @@ void put32(std::ofstream& o, uint32_t v) {
   put16(o, static_cast<uint16_t>(v >> 16));
 }
 
+// G.711 mu-law: half the bytes of 16-bit samples, for the browser's download.
+uint8_t compressMuLaw(int16_t sample) {
+  int pcm = sample;
+  int sign = pcm < 0 ? 0x80 : 0;
+  if (sign) pcm = -pcm;
+  pcm = std::min(pcm, 32635) + 0x84;
+  int exponent = 7;
+  for (int mask = 0x4000; !(pcm & mask) && exponent > 0; mask >>= 1) --exponent;
+  int mantissa = (pcm >> (exponent + 3)) & 0x0F;
+  return static_cast<uint8_t>(~(sign | (exponent << 4) | mantissa));
+}
+
 // Written to a temporary name and renamed, so an interrupted build leaves no half file.
-bool writeWav(const std::filesystem::path& path, const synth::Buffer& b) {
+// 16-bit PCM, or 8-bit mu-law when asked.
+bool writeWav(const std::filesystem::path& path, const synth::Buffer& b, bool muLaw) {
   std::filesystem::path tmp = path;
   tmp += ".tmp";
   {
     std::ofstream o(tmp, std::ios::binary);
     if (!o) return false;
-    uint32_t data = static_cast<uint32_t>(b.size() * 2);
+    const uint32_t bytesPerSample = muLaw ? 1 : 2;
+    uint32_t data = static_cast<uint32_t>(b.size() * bytesPerSample);
     o.write("RIFF", 4);
-    put32(o, 36 + data);
+    put32(o, 36 + data + (data & 1u));
     o.write("WAVEfmt ", 8);
     put32(o, 16);
-    put16(o, 1);  // PCM
-    put16(o, 1);  // mono
+    put16(o, muLaw ? 7 : 1);  // mu-law or PCM
+    put16(o, 1);              // mono
     put32(o, static_cast<uint32_t>(b.rate));
-    put32(o, static_cast<uint32_t>(b.rate * 2));
-    put16(o, 2);
-    put16(o, 16);
+    put32(o, static_cast<uint32_t>(b.rate) * bytesPerSample);
+    put16(o, static_cast<uint16_t>(bytesPerSample));
+    put16(o, static_cast<uint16_t>(8 * bytesPerSample));
     o.write("data", 4);
     put32(o, data);
     for (double v : b.s) {
-      double c = std::clamp(v, -1.0, 1.0) * 32767.0;
-      put16(o, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c))));
+      auto c = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
+      if (muLaw)
+        o.put(static_cast<char>(compressMuLaw(c)));
+      else
+        put16(o, static_cast<uint16_t>(c));
     }
+    if (data & 1u) o.put(0);  // chunks are padded to even sizes
     if (!o) return false;
   }
   std::error_code ec;
@@ -73,13 +91,26 @@ synth::Buffer decimate(const synth::Buffer& b, int factor) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // --rate HZ: at most HZ samples a second; --mu-law: 8-bit mu-law instead of 16-bit PCM.
   int rate = 0;
-  if (args.size() >= 2 && args[0] == "--rate") {
-    rate = std::atoi(args[1].c_str());
-    args.erase(args.begin(), args.begin() + 2);
+  bool muLaw = false;
+  bool bad = false;
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    if (args[0] == "--rate" && args.size() >= 2) {
+      rate = std::atoi(args[1].c_str());
+      bad = bad || rate <= 0 || 44100 % rate != 0;
+      args.erase(args.begin(), args.begin() + 2);
+    } else if (args[0] == "--mu-law") {
+      muLaw = true;
+      args.erase(args.begin());
+    } else {
+      bad = true;
+      break;
+    }
   }
-  if (args.empty() || (rate != 0 && (rate <= 0 || 44100 % rate != 0))) {
-    std::fprintf(stderr, "usage: %s [--rate HZ] OUTDIR [NAME...]\n  HZ divides 44100\n", argv[0]);
+  if (args.empty() || bad) {
+    std::fprintf(stderr, "usage: %s [--rate HZ] [--mu-law] OUTDIR [NAME...]\n  HZ divides 44100\n",
+                 argv[0]);
     return 2;
   }
   std::set<std::string> only(args.begin() + 1, args.end());
@@ -98,14 +129,14 @@ int main(int argc, char** argv) {
       if (!only.empty() && !only.erase(c.name)) continue;
       synth::Rng rng(c.name);
       synth::Buffer b = c.make(rng);
-      if (rate && b.rate % rate == 0 && b.rate != rate) b = decimate(b, b.rate / rate);
+      if (rate && b.rate > rate && b.rate % rate == 0) b = decimate(b, b.rate / rate);
       std::filesystem::path p = out / (c.name + ".wav");
-      if (!writeWav(p, b)) {
+      if (!writeWav(p, b, muLaw)) {
         std::fprintf(stderr, "synth: cannot write %s\n", p.string().c_str());
         return 1;
       }
       ++count[static_cast<int>(c.kind)];
-      bytes += 44 + b.size() * 2;
+      bytes += 44 + b.size() * (muLaw ? 1 : 2);
       seconds += b.seconds();
     }
   for (const auto& n : only) {
