@@ -265,6 +265,7 @@ std::vector<std::string> commandLine(int, char**) {
     var v;
     if ((v = q.get("scene"))) out.push("--scene", v);
     if ((v = q.get("lang"))) out.push("--lang", v);
+    if ((v = q.get("seed"))) out.push("--seed", v);
     if (q.get("autoplay") === "1") out.push("--autoplay", "--fixed-dt", "0.0166666667");
     return allocateUTF8(out.join("\n"));
   }));  // a wasm32 pointer fits the int
