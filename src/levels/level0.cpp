@@ -129,7 +129,7 @@ eng::Routine spyglass(Level0& s, Hit h) {
 }
 }  // namespace
 
-const Rules<Level0> Level0::kRules{{
+const Rules<Level0> Level0::kRules{
     {.name = "shard viewer", .t2 = Is("Pleer1"), .steps = viewer},
     {.name = "oar",
      .on = On::Self,
@@ -168,7 +168,7 @@ const Rules<Level0> Level0::kRules{{
            s.CompleteTask("openkey");
            PlaySfx("unlock");
          }},
-}};
+};
 
 eng::Routine Level0::InteractionLevel(eng::Node* t1, eng::Node* t2) {
   return kRules.Run(*this, t1, t2);

@@ -6,19 +6,20 @@
 // are tested once they are done, so one interaction can pass several rules. After the last rule
 // the routine waits one frame and ends.
 //
-//   const Rules<Level4> kRules{{
+//   const Rules<Level4> kRules{
 //       {.name = "viewer", .t2 = Is({"Pleer1", "Pleer2"}), .steps = viewer},
 //       {.name = "slider", .on = On::Self, .t1 = StartsWith("fslider"),
 //        .holds = [](Level4& s, const Hit& h) { return s.GetPos(h.t1) == 0; },
 //        .act = [](Level4& s, const Hit& h) { s.Lock(h.t1); }},
 //       {.name = "nothing to use", .on = On::Use, .then = Then::Done()},
-//   }};
+//   };
 //   eng::Routine InteractionLevel(eng::Node* t1, eng::Node* t2) override {
 //     return kRules.Run(*this, t1, t2);
 //   }
 //
 // Steps and tests are plain functions or lambdas without captures: whatever a rule needs lives
-// in the script, the scene, tasks and triggers, never in the table.
+// in the script, the scene, tasks and triggers, never in the table. The table takes one pair of
+// braces: with two, older clang also tries the rules as the fields of a single rule and fails.
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>

@@ -38,7 +38,7 @@ class LevelSandbox : public eng::ComponentT<LevelSandbox, LevelScript> {
 };
 
 // One task per rule; the first that applies is the only one.
-const Rules<LevelSandbox> LevelSandbox::kRules{{
+const Rules<LevelSandbox> LevelSandbox::kRules{
     {.name = "what reached the script",
      .act =
          [](LevelSandbox& s, const Hit& h) {
@@ -84,7 +84,7 @@ const Rules<LevelSandbox> LevelSandbox::kRules{{
            s.Lock(h.t2);
            s.CompleteTask("dial");
          }},
-}};
+};
 
 eng::Routine LevelSandbox::InteractionLevel(eng::Node* t1, eng::Node* t2) {
   return kRules.Run(*this, t1, t2);
