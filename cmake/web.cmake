@@ -15,7 +15,7 @@ endforeach()
 
 file(GLOB_RECURSE PAPER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER PAPER_SOURCES EXCLUDE REGEX ".*/src/engine/sdl/.*")
-list(FILTER PAPER_SOURCES EXCLUDE REGEX ".*/src/app/(sdl_platform|null_platform|desktop_platform)\\.cpp$")
+list(FILTER PAPER_SOURCES EXCLUDE REGEX ".*/src/app/(sdl_platform|desktop_platform)\\.cpp$")
 
 add_executable(papershards ${PAPER_SOURCES})
 target_include_directories(papershards PRIVATE ${CMAKE_SOURCE_DIR}/src)
