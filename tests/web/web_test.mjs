@@ -197,6 +197,8 @@ try {
   }
 } finally {
   await browser.close();
+  // The page's keep-alive connections would hold the process open after the server closes.
+  server.closeAllConnections();
   server.close();
 }
 if (failures.length) {
@@ -204,3 +206,4 @@ if (failures.length) {
   process.exit(1);
 }
 console.log("browser test: all passed");
+process.exit(0);
