@@ -239,6 +239,69 @@ TEST_F(UIRenderTest, LayoutBreaksAtSpacesAtNewlinesAndInsideOverlongWords) {
   }
 }
 
+// A label that would pass its rect is laid out smaller, whole words kept, down to its floor.
+TEST_F(UIRenderTest, LongLabelsShrinkToFitTheirRectAndShortOnesKeepTheirSize) {
+  auto face = gl::FontFace::load("Fonts/DejaVuSans.ttf");
+  ASSERT_TRUE(face);
+  gl::GlyphAtlas atlas;
+  struct Case {
+    const char* text;
+    Rect rect;
+    bool wrap;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"OK", {0, 0, 200, 60}, true, false},
+      {"НАЧАТЬ УРОВЕНЬ ЗАНОВО", {0, 0, 300, 60}, true, true},   // one line only fits
+      {"НАЧАТЬ УРОВЕНЬ ЗАНОВО", {0, 0, 300, 60}, false, true},
+      {"ЗАНОВО", {0, 0, 90, 200}, true, true},  // tall rect: must not break the word
+      {"Paper Shards", {0, 0, 600, 60}, true, false},
+  };
+  for (const Case& c : cases) {
+    gl::TextStyle st;
+    st.fontSize = 32;
+    st.rasterPx = 32;
+    st.wrap = c.wrap;
+    float fit = gl::fitFontSize(*face, c.text, c.rect, st, 12);
+    if (!c.shrinks) {
+      EXPECT_EQ(fit, 32.f) << c.text;
+      continue;
+    }
+    EXPECT_LT(fit, 32.f) << c.text;
+    EXPECT_GE(fit, 12.f) << c.text;
+    st.fontSize = fit;
+    auto quads = gl::layoutText(*face, atlas, c.text, c.rect, st);
+    ASSERT_FALSE(quads.empty());
+    std::vector<float> mids;
+    for (auto& q : quads) {
+      EXPECT_GE(q.lo.x, c.rect.x - 0.5f) << c.text;
+      EXPECT_LE(q.hi.x, c.rect.x + c.rect.w + 0.5f) << c.text;
+      EXPECT_GE(q.lo.y, c.rect.y - 1.f) << c.text;
+      EXPECT_LE(q.hi.y, c.rect.y + c.rect.h + 1.f) << c.text;
+      mids.push_back((q.lo.y + q.hi.y) / 2);
+    }
+    auto [lo, hi] = std::minmax_element(mids.begin(), mids.end());
+    if (std::string(c.text) == "ЗАНОВО") EXPECT_LT(*hi - *lo, fit * 0.5f) << "word broken";
+  }
+  // Past the floor the text stays at the floor (it is then cut, never made unreadable).
+  gl::TextStyle st;
+  st.fontSize = 32;
+  EXPECT_EQ(gl::fitFontSize(*face, "НАЧАТЬ УРОВЕНЬ ЗАНОВО", Rect{0, 0, 40, 20}, st, 20), 20.f);
+}
+
+// The renderer draws a Text with a floor at the fitted size: its ink stays inside a narrow rect.
+TEST_F(UIRenderTest, ATextWithAFloorIsDrawnInsideItsNarrowRect) {
+  world_.ensureService<RenderSettings>().clearColor = Color(1, 1, 1, 1);
+  camera(Vec3(0, 0, -5));
+  Node* c = canvas();
+  Text* t = text(c, Vec2(100, 100), Vec2(120, 40), "НАЧАТЬ УРОВЕНЬ ЗАНОВО", 30);
+  t->minFontSize = 8;
+  render();
+  EXPECT_GT(darkPixels(100, 100, 220, 140), 40);
+  EXPECT_EQ(darkPixels(0, 0, 100, kH) + darkPixels(220, 0, kW, kH), 0);
+  EXPECT_EQ(darkPixels(0, 0, kW, 100) + darkPixels(0, 140, kW, kH), 0);
+}
+
 TEST_F(UIRenderTest, AlignByGeometryPutsTheInkAtTheRectsEdge) {
   world_.ensureService<RenderSettings>().clearColor = Color(1, 1, 1, 1);
   camera(Vec3(0, 0, -5));

@@ -49,7 +49,8 @@ PAPER_REGISTER(Text) {
       .field("fontSize", &Text::fontSize)
       .field("alignment", &Text::alignment)
       .field("wrap", &Text::wrap)
-      .field("alignByGeometry", &Text::alignByGeometry);
+      .field("alignByGeometry", &Text::alignByGeometry)
+      .field("minFontSize", &Text::minFontSize);
 }
 
 PAPER_REGISTER(Button) {

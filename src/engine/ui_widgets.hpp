@@ -42,6 +42,9 @@ class Text : public ComponentT<Text, Graphic> {
   TextAlign alignment = TextAlign::MiddleCenter;
   bool wrap = true;              // break lines at the rect's width
   bool alignByGeometry = false;  // centre on the glyphs' ink rather than the font's metrics
+  // > 0: a text that does not fit its rect is drawn smaller, down to this size (canvas units),
+  // so long labels (and long translations) stay off their button's edges.
+  float minFontSize = 0;
 };
 
 // A content-made click reaction: an operation called by name on a component of a node.

@@ -108,6 +108,15 @@ UIRenderer::Mode UIRenderer::build(const UIDraw& d, int rasterPx, bool snap, Tex
   st.alignByGeometry = t.alignByGeometry;
   st.rasterPx = rasterPx;
   st.snap = snap;
+  if (t.minFontSize > 0 && t.minFontSize < t.fontSize && t.fontSize > 0) {
+    float fit = fitFontSize(*face, t.text, d.rect, st, d.fontSize * t.minFontSize / t.fontSize);
+    if (fit < st.fontSize) {
+      // Glyphs rastered at the smaller size; on screen a whole pixel size keeps them crisp.
+      if (snap) fit = std::max(1.f, std::floor(fit));
+      st.rasterPx = std::max(1, static_cast<int>(std::lround(rasterPx * fit / st.fontSize)));
+      st.fontSize = fit;
+    }
+  }
   // A full atlas starts over mid-text; the text is then laid out once more on the fresh one.
   for (int attempt = 0; attempt < 2; ++attempt) {
     uint64_t gen = atlas_.generation();

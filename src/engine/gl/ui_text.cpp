@@ -54,25 +54,16 @@ struct Line {
 
 bool isBlank(uint32_t c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
-
-std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::string_view text,
-                               const Rect& rect, const TextStyle& st) {
-  std::vector<UIQuad> quads;
-  if (st.fontSize <= 0 || st.rasterPx <= 0) return quads;
-  std::vector<uint32_t> cps = decodeUtf8(text);
-  std::vector<int> glyphs(cps.size());
-  for (size_t i = 0; i < cps.size(); ++i) glyphs[i] = face.glyphIndex(cps[i]);
-
-  const float unit = st.fontSize / static_cast<float>(st.rasterPx);  // rect units per atlas px
-  const float k = face.scaleForEm(static_cast<float>(st.rasterPx)) * unit;  // font units to rect
+// Lines of `cps` at `k` rect units per font unit: greedy, breaking at the last blank that fits.
+// `splitWord` tells whether a word had to be broken between letters.
+std::vector<Line> breakLines(const FontFace& face, const std::vector<uint32_t>& cps,
+                             const std::vector<int>& glyphs, float k, float width, bool wrap,
+                             bool* splitWord) {
   auto adv = [&](size_t i) {
     float a = face.advance(glyphs[i]) * k;
     if (i + 1 < cps.size() && cps[i + 1] != '\n') a += face.kern(glyphs[i], glyphs[i + 1]) * k;
     return a;
   };
-
-  // Lines: greedy, breaking at the last blank that fits.
   std::vector<Line> lines;
   size_t begin = 0;
   float x = 0;
@@ -94,7 +85,7 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
       continue;
     }
     float a = adv(i);
-    if (st.wrap && !isBlank(c) && x + a > rect.w + 1e-3f && i > begin) {
+    if (wrap && !isBlank(c) && x + a > width + 1e-3f && i > begin) {
       if (lastBreak != SIZE_MAX) {
         auto [e, w] = trimmedWidth(begin, lastBreak);
         lines.push_back({begin, e, w});
@@ -103,6 +94,7 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
       } else {
         lines.push_back({begin, i, x});
         begin = i;
+        if (splitWord) *splitWord = true;
       }
       lastBreak = SIZE_MAX;
       x = 0;
@@ -111,10 +103,61 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
     if (isBlank(c) && i > begin && !isBlank(cps[i - 1])) lastBreak = i;
     x += a;
   }
-  {
-    auto [e, w] = trimmedWidth(begin, cps.size());
-    lines.push_back({begin, e, w});
+  auto [e, w] = trimmedWidth(begin, cps.size());
+  lines.push_back({begin, e, w});
+  return lines;
+}
+
+std::vector<int> glyphsOf(const FontFace& face, const std::vector<uint32_t>& cps) {
+  std::vector<int> glyphs(cps.size());
+  for (size_t i = 0; i < cps.size(); ++i) glyphs[i] = face.glyphIndex(cps[i]);
+  return glyphs;
+}
+
+}  // namespace
+
+float fitFontSize(const FontFace& face, std::string_view text, const Rect& rect,
+                  const TextStyle& st, float minSize) {
+  if (st.fontSize <= 0 || minSize <= 0 || minSize >= st.fontSize) return st.fontSize;
+  std::vector<uint32_t> cps = decodeUtf8(text);
+  std::vector<int> glyphs = glyphsOf(face, cps);
+  const float perEm = face.scaleForEm(1.f);  // rect units per font unit at size 1
+  auto fits = [&](float size) {
+    float k = perEm * size;
+    bool split = false;
+    std::vector<Line> lines = breakLines(face, cps, glyphs, k, rect.w, st.wrap, &split);
+    if (split) return false;
+    for (const Line& l : lines)
+      if (l.width > rect.w + 1e-3f) return false;
+    float lineHeight = (face.ascent() - face.descent() + face.lineGap()) * k;
+    float block = (lines.size() - 1) * lineHeight + (face.ascent() - face.descent()) * k;
+    return block <= rect.h + 1e-3f;
+  };
+  if (fits(st.fontSize)) return st.fontSize;
+  if (!fits(minSize)) return minSize;
+  float lo = minSize, hi = st.fontSize;  // fits at lo, not at hi
+  for (int i = 0; i < 16 && hi - lo > 0.05f; ++i) {
+    float mid = 0.5f * (lo + hi);
+    (fits(mid) ? lo : hi) = mid;
   }
+  return lo;
+}
+
+std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::string_view text,
+                               const Rect& rect, const TextStyle& st) {
+  std::vector<UIQuad> quads;
+  if (st.fontSize <= 0 || st.rasterPx <= 0) return quads;
+  std::vector<uint32_t> cps = decodeUtf8(text);
+  std::vector<int> glyphs = glyphsOf(face, cps);
+
+  const float unit = st.fontSize / static_cast<float>(st.rasterPx);  // rect units per atlas px
+  const float k = face.scaleForEm(static_cast<float>(st.rasterPx)) * unit;  // font units to rect
+  auto adv = [&](size_t i) {
+    float a = face.advance(glyphs[i]) * k;
+    if (i + 1 < cps.size() && cps[i + 1] != '\n') a += face.kern(glyphs[i], glyphs[i + 1]) * k;
+    return a;
+  };
+  std::vector<Line> lines = breakLines(face, cps, glyphs, k, rect.w, st.wrap, nullptr);
 
   const float ascent = face.ascent() * k, descent = face.descent() * k;
   const float lineHeight = (face.ascent() - face.descent() + face.lineGap()) * k;

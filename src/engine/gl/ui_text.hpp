@@ -36,6 +36,12 @@ struct TextStyle {
 std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::string_view text,
                                const Rect& rect, const TextStyle& style);
 
+// The largest size from `style.fontSize` down to `minSize` at which `text` fits `rect`: every
+// line within its width without breaking a word, and the lines within its height. Below the
+// floor nothing fits better, so a text that does not fit even there gets `minSize`.
+float fitFontSize(const FontFace& face, std::string_view text, const Rect& rect,
+                  const TextStyle& style, float minSize);
+
 // Clips a quad to `clip` (rect space), keeping its texture coordinates in step; false when
 // nothing is left.
 bool clipQuad(UIQuad& q, const Rect& clip);
