@@ -147,6 +147,42 @@ TEST(Model, PlacementsShareMeshesAndMaterials) {
   EXPECT_NEAR(b->sharedMaterial->color.g, 0.7354f, 1e-3f);
 }
 
+TEST(Model, OneNodeIsTheLookOfAPiecePlacedManyTimes) {
+  // The handle's mesh in two parts, so the second goes on a child.
+  std::string json = triangleJson();
+  std::string end = R"("indices":5,"material":0})";
+  json.insert(json.find(end) + end.size(),
+              R"(,{"attributes":{"POSITION":0,"NORMAL":1,"COLOR_0":2,"TEXCOORD_0":3},"indices":5,"material":0})");
+  auto lib = libraryWith("Models/Chest.glb", glb(json, triangleBuffer()));
+  lib->setFile("Prefabs/Piece.jsonc", R"({"name": "Piece", "children": [
+      {"prefab": "Models/Chest#Handle", "name": "{name}Look", "position": [0, 1, 0]}]})");
+  lib->setFile("Scenes/Two.jsonc", R"({"roots": [{"prefab": "Piece", "name": "P1"}, {"prefab": "Piece", "name": "P2"}]})");
+  World w;
+  ContentErrors errors;
+  ASSERT_TRUE(lib->loadScene(w, "Two", errors)) << errors.lines().front();
+  for (const char* name : {"P1", "P2"}) {
+    Node* look = w.find(name)->findPath(std::string(name) + "Look");
+    ASSERT_TRUE(look) << name;
+    EXPECT_EQ(look->localPosition(), Vec3(0, 1, 0));
+    EXPECT_EQ(look->localScale(), Vec3(1.f));  // the file's pose is the placement's to give
+    EXPECT_FALSE(look->get<MeshCollider>());
+    ASSERT_EQ(look->children().size(), 1u);  // the second part; the node's own children stay out
+    EXPECT_EQ(look->children()[0]->name, std::string(name) + "Look.1");
+    auto* mf = look->get<MeshFilter>();
+    ASSERT_TRUE(mf && mf->mesh && look->children()[0]->get<MeshRenderer>());
+    EXPECT_EQ(mf->mesh->vertices[1], Vec3(-1, 0, 0));
+  }
+
+  lib->setFile("Scenes/Bad.jsonc", R"({"roots": [{"prefab": "Models/Chest#Handel"}, {"prefab": "Models/Box#Lid"}]})");
+  ContentErrors bad;
+  World w2;
+  EXPECT_FALSE(lib->loadScene(w2, "Bad", bad));
+  ASSERT_EQ(bad.count(), 2u);
+  EXPECT_NE(bad.list()[0].text().find("model 'Models/Chest' has no node 'Handel' (did you mean 'Handle'?)"),
+            std::string::npos) << bad.list()[0].text();
+  EXPECT_NE(bad.list()[1].text().find("model 'Models/Box' not found"), std::string::npos);
+}
+
 TEST(Model, TextGltfReadsItsBufferFromBesideIt) {
   std::string json = triangleJson();
   json.replace(json.find(R"({"byteLength":150})"), 18, R"({"byteLength":150,"uri":"tri.bin"})");

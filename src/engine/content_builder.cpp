@@ -146,7 +146,10 @@ void ContentBuilder::nameParts(Node& root) {
   static const std::string kName = "{name}";
   root.visit([&](Node& n) {
     if (&n == &root) return;
-    for (size_t at; (at = n.name.find(kName)) != std::string::npos;) n.name.replace(at, kName.size(), root.name);
+    // Past each replacement: a nested instance's own name may still hold "{name}" for the
+    // instance around it.
+    for (size_t at = 0; (at = n.name.find(kName, at)) != std::string::npos; at += root.name.size())
+      n.name.replace(at, kName.size(), root.name);
   });
 }
 
@@ -221,6 +224,31 @@ std::unique_ptr<Node> ContentBuilder::instance(const Document& doc, const Json& 
   return root;
 }
 
+std::unique_ptr<Node> ContentBuilder::modelPart(const std::string& name, size_t hash,
+                                                const Place& where) {
+  std::string fileName = name.substr(0, hash), nodeName = name.substr(hash + 1);
+  std::string stem = fileName.substr(fileName.rfind('/') + 1);
+  stem = stem.substr(0, stem.find('.'));
+  std::string modelFile = lib_.modelFile(fileName);
+  if (modelFile.empty()) {
+    fault(where, "model '" + fileName + "' not found");
+    return Node::create(stem);
+  }
+  auto model = lib_.model(modelFile, errors_);
+  if (!model) return Node::create(stem);
+  int node = findModelNode(*model, nodeName);
+  if (node < 0) {
+    std::vector<std::string> names;
+    for (auto& n : model->nodes) names.push_back(n.name);
+    fault(where, "model '" + fileName + "' has no node '" + nodeName + "'" + didYouMean(nodeName, names));
+    return Node::create(stem);
+  }
+  auto root = buildModelPart(*model, node, nodeName);
+  instanceRoots_.insert(root.get());
+  prefabMissing_ = false;
+  return root;
+}
+
 std::unique_ptr<Node> ContentBuilder::prefabTree(const std::string& name, const Place& where,
                                                  int depth) {
   prefabMissing_ = true;
@@ -229,6 +257,7 @@ std::unique_ptr<Node> ContentBuilder::prefabTree(const std::string& name, const 
     fault(where, "bad prefab name '" + name + "': " + why);
     return Node::create(name);
   }
+  if (size_t hash = name.find('#'); hash != std::string::npos) return modelPart(name, hash, where);
   std::string file = ContentLibrary::prefabFile(name);
   if (!lib_.exists(file)) {
     if (std::string modelFile = lib_.modelFile(name); !modelFile.empty()) {

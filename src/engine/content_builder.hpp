@@ -56,6 +56,8 @@ class ContentBuilder : public RefResolver {
   std::unique_ptr<Node> instance(const Document& doc, const Json& j, const std::string& ptr,
                                  const std::string& parentPath, size_t index, int depth);
   std::unique_ptr<Node> prefabTree(const std::string& name, const Place& where, int depth);
+  // "Models/Chest#Body": one node of a model (buildModelPart).
+  std::unique_ptr<Node> modelPart(const std::string& name, size_t hash, const Place& where);
   // "{name}" in the names of a prefab's nodes becomes the instance's name ("{name}Knob" in
   // "Rychag1" is "Rychag1Knob"), so many instances keep every name in a level unique.
   void nameParts(Node& root);

@@ -37,4 +37,18 @@ std::unique_ptr<Node> buildModelTree(const Model& model, const std::string& root
   return root;
 }
 
+int findModelNode(const Model& model, const std::string& name) {
+  for (size_t i = 0; i < model.nodes.size(); ++i)
+    if (model.nodes[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::unique_ptr<Node> buildModelPart(const Model& model, int node, const std::string& rootName) {
+  auto root = Node::create(rootName);
+  const ModelNode& m = model.nodes[static_cast<size_t>(node)];
+  for (size_t k = 0; k < m.parts.size(); ++k)
+    addRenderer(k == 0 ? *root : *root->createChild("{name}." + std::to_string(k)), m.parts[k]);
+  return root;
+}
+
 }  // namespace eng

@@ -53,4 +53,13 @@ std::shared_ptr<const Model> readModel(const std::string& bytes, const std::stri
 // the root a MeshCollider over the whole model.
 std::unique_ptr<Node> buildModelTree(const Model& model, const std::string& rootName);
 
+// The node of that name, or -1.
+int findModelNode(const Model& model, const std::string& name);
+
+// One node's meshes alone ("Models/Chest#Body"), as the look of a piece that keeps its own
+// colliders: no collider and none of the node's children, in the node's own frame (the placement
+// gives the pose). A mesh of several materials puts its further parts on children "{name}.1",
+// ..., so they are named after the placement and stay unique when it is placed many times.
+std::unique_ptr<Node> buildModelPart(const Model& model, int node, const std::string& rootName);
+
 }  // namespace eng

@@ -19,7 +19,8 @@ parts.append(c.lathe("Cap", [(0.0, 0.29), (0.12, 0.29), (0.11, 0.32), (0.05, 0.3
 parts.append(c.tube("Ring", [(0.04 * math.cos(math.pi * i / 8), 0, 0.41 + 0.04 * math.sin(math.pi * i / 8))
                              for i in range(9)], 0.008, iron, sides=6))
 c.join(parts, "Frame")
-c.lathe("Glass", [(0.0, 0.05), (0.075, 0.05), (0.085, 0.12), (0.085, 0.22), (0.075, 0.29), (0.0, 0.29)],
-        glass, sides=16)
+# The glass has its origin at its middle, where a lit copy of it is placed.
+c.lathe("Glass", [(0.0, -0.12), (0.075, -0.12), (0.085, -0.05), (0.085, 0.05), (0.075, 0.12), (0.0, 0.12)],
+           glass, sides=16, location=(0, 0, 0.17))
 c.bake_occlusion(reach=0.1, strength=0.5)
 c.export("Lantern")
