@@ -164,6 +164,11 @@ TEST(UtilsTree, SearchesArePreOrderAndSeeInactiveNodes) {
   EXPECT_EQ(Utils::FindParentCon(t.inner, "item"), t.inner);
   EXPECT_EQ(Utils::FindParentCon(t.later, "slot"), nullptr);
   EXPECT_EQ(Utils::FindChild(nullptr, "x"), nullptr);
+  // Only what is seen: the item under the inactive branch is passed over.
+  EXPECT_EQ(Utils::FindActiveChild(t.root.get(), "item"), t.later);
+  EXPECT_EQ(Utils::FindActiveChild(t.root.get(), "slotA"), nullptr);
+  EXPECT_EQ(Utils::FindActiveChild(t.a, "a"), nullptr);
+  EXPECT_EQ(Utils::FindActiveChild(nullptr, "x"), nullptr);
 }
 
 TEST(UtilsTree, InstprefixRenamesACopy) {

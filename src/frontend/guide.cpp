@@ -21,17 +21,9 @@ namespace game {
 
 namespace {
 
-eng::Node* activeNamed(eng::Node* root, const std::string& name) {
-  if (!root || !root->activeInHierarchy()) return nullptr;
-  if (root->name == name) return root;
-  for (const auto& c : root->children())
-    if (eng::Node* n = activeNamed(c.get(), name)) return n;
-  return nullptr;
-}
-
 eng::Node* levelNode(const std::string& name) {
-  if (eng::Node* n = activeNamed(Global::Level.get(), name)) return n;
-  return Global::Inventory ? activeNamed(Global::Inventory->node(), name) : nullptr;
+  if (eng::Node* n = Utils::FindActiveChild(Global::Level.get(), name)) return n;
+  return Global::Inventory ? Utils::FindActiveChild(Global::Inventory->node(), name) : nullptr;
 }
 
 bool panelOpen(const LevelUI& u) {
@@ -87,7 +79,7 @@ void Guide::stopNudge() {
 
 bool Guide::targetPoint(eng::Vec2& px) const {
   const std::string& on = gesture_.front().on;
-  if (eng::Node* b = activeNamed(node(), on); b && b->get<eng::Button>() && b->get<eng::UIRect>()) {
+  if (eng::Node* b = Utils::FindActiveChild(node(), on); b && b->get<eng::Button>() && b->get<eng::UIRect>()) {
     eng::Rect r = b->get<eng::UIRect>()->screenRect();
     px = {r.x + r.w / 2, r.y + r.h / 2};
     return true;

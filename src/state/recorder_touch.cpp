@@ -18,18 +18,9 @@ namespace game {
 
 namespace {
 
-// The first node of that name under root that is seen now (active in the hierarchy).
-eng::Node* activeNamed(eng::Node* root, const std::string& name) {
-  if (!root || !root->activeInHierarchy()) return nullptr;
-  if (root->name == name) return root;
-  for (const auto& c : root->children())
-    if (eng::Node* n = activeNamed(c.get(), name)) return n;
-  return nullptr;
-}
-
 eng::Node* uiButtonNamed(const std::string& name) {
   eng::Node* root = Global::LevelUI ? Global::LevelUI->node() : nullptr;
-  eng::Node* n = activeNamed(root, name);
+  eng::Node* n = Utils::FindActiveChild(root, name);
   return n && n->get<eng::Button>() && n->get<eng::UIRect>() ? n : nullptr;
 }
 
@@ -92,7 +83,7 @@ void Recorder::recordTouch(float tm) {
 // Nothing there to touch counts the same: a picked item is no longer in the level.
 static bool alreadyDone(const std::string& on) {
   if (eng::Node* b = uiButtonNamed(on)) return on.find("slot") != std::string::npos && b->childCount() == 0;
-  eng::Node* n = activeNamed(Global::Level.get(), on);
+  eng::Node* n = Utils::FindActiveChild(Global::Level.get(), on);
   return !n || (Global::CC && Global::CC->target.get() == n);
 }
 

@@ -106,6 +106,8 @@ class Utils {
   static eng::Node* FindChild(eng::Node* current, const std::string& name);
   static eng::Node* FindChildCon(eng::Node* current, const std::string& name);
   static eng::Node* FindParentCon(eng::Node* current, const std::string& name);
+  // The first node of that name that is seen now: inactive branches are skipped.
+  static eng::Node* FindActiveChild(eng::Node* current, const std::string& name);
   // t's name loses "(Clone)" and surrounding blanks; then every node of t's subtree gets p
   // appended.
   static void Instprefix(eng::Node* t, const std::string& p);

@@ -34,6 +34,14 @@ eng::Node* Utils::FindParentCon(eng::Node* current, const std::string& name) {
   return current ? current->findParentContaining(name) : nullptr;
 }
 
+eng::Node* Utils::FindActiveChild(eng::Node* current, const std::string& name) {
+  if (!current || !current->activeInHierarchy()) return nullptr;
+  if (current->name == name) return current;
+  for (const auto& c : current->children())
+    if (eng::Node* n = FindActiveChild(c.get(), name)) return n;
+  return nullptr;
+}
+
 void Utils::Instprefix(eng::Node* t, const std::string& p) {
   if (!t) return;
   std::string& n = t->name;
