@@ -321,8 +321,13 @@ TEST_F(ObjectsTest, ALockedObjectShakesWhenPressedAndComesBackExactly) {
   chest->InitThis();
   const Quat before = chest->node()->localRotation();
   tap({0, 0, 4.5f});
-  frames();
-  EXPECT_GT(angleBetween(chest->node()->localRotation(), before), 0.5f);
+  // A few frames of the shake: each turned visibly, about the object's own up axis only.
+  for (int i = 0; i < 3; ++i) {
+    const Quat q = chest->node()->localRotation();
+    EXPECT_GT(angleBetween(q, before), 1.f) << "frame " << i;
+    EXPECT_LT(glm::length(q * Vec3(0, 1, 0) - before * Vec3(0, 1, 0)), 1e-5f) << "frame " << i;
+    frames();
+  }
   EXPECT_FALSE(CP::CheckCoroutines()) << "busy while it shakes";
   tap({0, 0, 4.5f});  // a second press does not start a second shake on top
   frames(static_cast<int>(0.3 / kDt) + 1);

@@ -114,8 +114,21 @@ void DragableSimple::pressPhase(eng::World& w) {
   }
 }
 
+namespace {
+
+// The shake's pose at time t of kShakeSeconds: a few fading turns about the local up axis.
+// Not inlined into the routine: GCC 12 at -O2 computed part of the next frame's pose before
+// the routine suspended and kept it in a register, which holds garbage once it resumes (the
+// object shook about a random axis).
+constexpr float kShakeSeconds = 0.3f;
+[[gnu::noinline]] eng::Quat ShakePose(const eng::Quat& base, float t) {
+  float a = 6.f * std::sin(t / kShakeSeconds * 6.2831853f * 2.5f) * (1.f - t / kShakeSeconds);
+  return base * glm::angleAxis(glm::radians(a), eng::Vec3(0, 1, 0));
+}
+
+}  // namespace
+
 eng::Routine DragableSimple::Wiggle() {
-  constexpr float kSeconds = 0.3f;
   struct Done {
     eng::Ref<DragableSimple> d;
     eng::Quat base;
@@ -125,9 +138,8 @@ eng::Routine DragableSimple::Wiggle() {
       d->node()->setLocalRotation(base);  // never left askew, also when cut short
     }
   } done{this, node()->localRotation()};
-  for (float t = 0; t < kSeconds;) {
-    float a = 6.f * std::sin(t / kSeconds * 6.2831853f * 2.5f) * (1.f - t / kSeconds);
-    node()->setLocalRotation(done.base * glm::angleAxis(glm::radians(a), eng::Vec3(0, 1, 0)));
+  for (float t = 0; t < kShakeSeconds;) {
+    node()->setLocalRotation(ShakePose(done.base, t));
     co_await eng::nextFrame();
     t += world()->deltaTime();
   }
