@@ -3,8 +3,7 @@
 add_library(papersoak STATIC ${CMAKE_SOURCE_DIR}/soak/headless_game.cpp
             ${CMAKE_SOURCE_DIR}/soak/state_compare.cpp)
 target_include_directories(papersoak PUBLIC ${CMAKE_SOURCE_DIR})
-# Whole archive: a level needs every registered component and level script.
-target_link_libraries(papersoak PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,papercore>")
+target_link_libraries(papersoak PUBLIC ${PAPER_CORE})
 
 add_executable(papershards_soak ${CMAKE_SOURCE_DIR}/soak/random_hands.cpp)
 target_link_libraries(papershards_soak PRIVATE papersoak)
