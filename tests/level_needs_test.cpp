@@ -262,6 +262,9 @@ TEST(StartedLevelCheck, UINodesFamiliesAndUniqueNames) {
   // The old-film overlay without its panel group.
   EXPECT_THAT(check({{"Scenes/Level0.jsonc", edit(level0(), "{ \"type\": \"CanvasGroup\", \"blocksRaycasts\": false },", "")}}),
               Contains("content/Scenes/Level0.jsonc: a level scene needs under 'Subs' a node 'oldfilm' to have a CanvasGroup"));
+  // The subtitle line without its box.
+  EXPECT_THAT(check({{"Scenes/Level0.jsonc", edit(level0(), ", \"backdrop\": [1, 0.97, 0.88, 0.92]", "")}}),
+              Contains("content/Scenes/Level0.jsonc: a level scene needs under 'Subs' a node 'Sub' to have a Text with a backdrop"));
   EXPECT_THAT(check({{"Scenes/Level0.jsonc", edit(level0(), "\"name\": \"Bench\"", "\"name\": \"Hull\"")}}),
               Contains("content/Scenes/Level0.jsonc: the name 'Hull' is used by 2 nodes under 'Level'; each name there is used once"));
   game::NodeNeed family = game::Family("Jbutton", 1, 3, NeedKind::Button);

@@ -289,6 +289,40 @@ TEST_F(UIRenderTest, LongLabelsShrinkToFitTheirRectAndShortOnesKeepTheirSize) {
   EXPECT_EQ(gl::fitFontSize(*face, "НАЧАТЬ УРОВЕНЬ ЗАНОВО", Rect{0, 0, 40, 20}, st, 20), 20.f);
 }
 
+// A backdrop hugs the lines actually laid out: a short line gets a short box, two lines a tall
+// one, with a soft edge and nothing past the padding; the panel group's fade reaches it.
+TEST_F(UIRenderTest, TextBackdropFitsItsLinesWithASoftEdge) {
+  camera(Vec3(0, 0, -5));
+  Node* c = canvas();
+  auto red = [&](int x, int y) { return at(x, y).r; };
+  // One short line, centred in a wide rect at the foot: 160 px at (80, 20).
+  Text* t = text(c, Vec2(80, 20), Vec2(160, 60), "Hi", 24);
+  t->alignment = TextAlign::LowerCenter;
+  t->backdrop = Color(1, 0, 0, 1);
+  t->backdropPadding = Vec2(10, 6);
+  render();
+  // Rows of the line box above the capitals (y 46) hold no ink.
+  EXPECT_GT(red(160, 46), 240);     // behind the line: full colour
+  EXPECT_EQ(red(84, 46), 0);        // the rect's edge, well past the short line and its padding
+  EXPECT_EQ(red(160, 70), 0);       // above the one line
+  int x = 160;
+  while (x > 100 && red(x, 46) > 0) --x;
+  int left = x;
+  EXPECT_LT(160 - left, 40) << "the box is as wide as the line";
+  EXPECT_GT(red(left + 3, 46), 0);  // the edge fades in over the padding
+  EXPECT_LT(red(left + 3, 46), 240);
+
+  // Two lines: the box doubles in height and takes the wider line's width.
+  t->text = "Hi\nPaper Shards";
+  render();
+  EXPECT_GT(red(100, 62), 240);  // beside "Hi", within the width of the longer line below
+
+  auto* group = c->add<CanvasGroup>();
+  group->alpha = 0.5f;
+  render();
+  EXPECT_NEAR(red(100, 62), 128, 6);
+}
+
 // The renderer draws a Text with a floor at the fitted size: its ink stays inside a narrow rect.
 TEST_F(UIRenderTest, ATextWithAFloorIsDrawnInsideItsNarrowRect) {
   world_.ensureService<RenderSettings>().clearColor = Color(1, 1, 1, 1);

@@ -50,7 +50,9 @@ PAPER_REGISTER(Text) {
       .field("alignment", &Text::alignment)
       .field("wrap", &Text::wrap)
       .field("alignByGeometry", &Text::alignByGeometry)
-      .field("minFontSize", &Text::minFontSize);
+      .field("minFontSize", &Text::minFontSize)
+      .field("backdrop", &Text::backdrop)
+      .field("backdropPadding", &Text::backdropPadding);
 }
 
 PAPER_REGISTER(Button) {

@@ -45,6 +45,11 @@ class Text : public ComponentT<Text, Graphic> {
   // > 0: a text that does not fit its rect is drawn smaller, down to this size (canvas units),
   // so long labels (and long translations) stay off their button's edges.
   float minFontSize = 0;
+  // Alpha > 0: a soft rounded box in this colour behind the lines (the widest line by the
+  // block's height), `backdropPadding` canvas units beyond them, so a line reads over any scene
+  // however long it runs. Its alpha follows the panel groups above, as the text's does.
+  Color backdrop{0.f, 0.f, 0.f, 0.f};
+  Vec2 backdropPadding{18.f, 10.f};
 };
 
 // A content-made click reaction: an operation called by name on a component of a node.

@@ -34,6 +34,12 @@ bool has(Node& n) {
   return n.get<T>() != nullptr;
 }
 
+// The subtitle line reads over bright sand and dark water alike only on its backdrop box.
+bool hasBackdrop(Node& n) {
+  auto* t = n.get<eng::Text>();
+  return t && t->backdrop.a > 0.f;
+}
+
 struct UIComponent {
   const char* type;
   bool (*has)(Node&);
@@ -67,7 +73,7 @@ const std::vector<UINode>& LevelUINodes() {
 // the subtitle line and the old-film overlay, faded through its panel group.
 const std::vector<UINode>& SubsNodes() {
   static const std::vector<UINode> v = {
-      {"Sub", {{"Text", has<eng::Text>}, {"Localize", has<Localize>}}},
+      {"Sub", {{"Text with a backdrop", hasBackdrop}, {"Localize", has<Localize>}}},
       {"oldfilm", {{"CanvasGroup", has<eng::CanvasGroup>}, {"Image", has<eng::Image>}}},
   };
   return v;

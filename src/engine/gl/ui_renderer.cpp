@@ -26,17 +26,25 @@ void main() {
 }
 )";
 
-// Mode 0: plain colour; 1: picture times colour; 2: glyph coverage as alpha.
+// Mode 0: plain colour; 1: picture times colour; 2: glyph coverage as alpha; 3: a rounded box
+// whose edge fades out, uv the offset from its centre and u_box its half size, corner radius
+// and fade width, in the same units.
 const char* const kUIFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_tex;
 uniform int u_mode;
+uniform vec4 u_box;
 void main() {
   vec4 c = v_color;
   if (u_mode == 1) c *= texture(u_tex, v_uv);
   else if (u_mode == 2) c.a *= texture(u_tex, v_uv).r;
+  else if (u_mode == 3) {
+    vec2 q = abs(v_uv) - u_box.xy + vec2(u_box.z);
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_box.z;
+    c.a *= clamp(-outside / u_box.w, 0.0, 1.0);
+  }
   o_color = c;
 }
 )";
@@ -55,6 +63,7 @@ bool UIRenderer::init(std::string& error) {
   uProj_ = prog_.loc("u_proj");
   uTex_ = prog_.loc("u_tex");
   uMode_ = prog_.loc("u_mode");
+  uBox_ = prog_.loc("u_box");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -120,7 +129,7 @@ UIRenderer::Mode UIRenderer::build(const UIDraw& d, int rasterPx, bool snap, Tex
   // A full atlas starts over mid-text; the text is then laid out once more on the fresh one.
   for (int attempt = 0; attempt < 2; ++attempt) {
     uint64_t gen = atlas_.generation();
-    quads_ = layoutText(*face, atlas_, t.text, d.rect, st);
+    quads_ = layoutText(*face, atlas_, t.text, d.rect, st, &textBox_);
     if (atlas_.generation() == gen) break;
   }
   tex = atlas_.texture();
@@ -158,6 +167,28 @@ void UIRenderer::submit(const UIDraw& d, Mode mode, GLuint tex) {
   ++drawn_;
 }
 
+void UIRenderer::backdrop(const UIDraw& d) {
+  const Text& t = *d.text;
+  if (quads_.empty() || t.backdrop.a <= 0.f || t.fontSize <= 0.f) return;
+  // Canvas units to the draw's units (pixels on screen), and the panel groups' fade.
+  float k = d.fontSize / t.fontSize;
+  float fade = t.color.a > 0.f ? d.color.a / t.color.a : 0.f;
+  Vec2 half = Vec2(textBox_.w, textBox_.h) * 0.5f + t.backdropPadding * k;
+  if (half.x <= 0.f || half.y <= 0.f) return;
+  Vec2 centre(textBox_.x + textBox_.w * 0.5f, textBox_.y + textBox_.h * 0.5f);
+  // The fade spans the padding, so the lines themselves sit on the full colour.
+  float fadeWidth = std::max(std::min(t.backdropPadding.x, t.backdropPadding.y) * k, 1.f);
+  float radius = std::min(std::min(half.x, half.y), fadeWidth * 1.5f);
+  glyphs_.swap(quads_);
+  quads_.assign(1, UIQuad{centre - half, centre + half, -half, half});
+  UIDraw box = d;
+  box.color = t.backdrop;
+  box.color.a *= fade;
+  glUniform4f(uBox_, half.x, half.y, radius, fadeWidth);
+  submit(box, kSoftBox, 0);
+  glyphs_.swap(quads_);
+}
+
 void UIRenderer::drawScreen(const std::vector<UIDraw>& list, int W, int H,
                             TextureCache& textures) {
   bool any = std::any_of(list.begin(), list.end(), [](const UIDraw& d) { return !d.worldSpace; });
@@ -185,6 +216,7 @@ void UIRenderer::drawScreen(const std::vector<UIDraw>& list, int W, int H,
     int px = d.text ? std::clamp(static_cast<int>(std::lround(d.fontSize)), 1, 256) : 0;
     GLuint tex = 0;
     Mode m = build(d, px, d.text && std::abs(d.fontSize - px) < 1e-3f, textures, tex);
+    if (d.text) backdrop(d);
     submit(d, m, tex);
   }
   if (scissor) glDisable(GL_SCISSOR_TEST);
@@ -222,6 +254,7 @@ void UIRenderer::drawWorld(const std::vector<UIDraw>& list, const Camera& cam,
     }
     GLuint tex = 0;
     Mode m = build(d, d.text ? worldRasterPx(d, viewProj, vh) : 0, false, textures, tex);
+    if (d.text) backdrop(d);
     submit(d, m, tex);
   }
   if (started) glBindVertexArray(0);

@@ -37,18 +37,21 @@ class UIRenderer {
   const GlyphAtlas& atlas() const { return atlas_; }
 
  private:
-  enum Mode { kPlain = 0, kPicture = 1, kGlyphs = 2 };
+  enum Mode { kPlain = 0, kPicture = 1, kGlyphs = 2, kSoftBox = 3 };
   // Quads of one item in its rect space, and how they are sampled.
   Mode build(const UIDraw& d, int rasterPx, bool snap, TextureCache& textures, GLuint& tex);
   void submit(const UIDraw& d, Mode mode, GLuint tex);
+  // The text's backdrop box behind the glyph quads just built, when it has one.
+  void backdrop(const UIDraw& d);
   int worldRasterPx(const UIDraw& d, const Mat4& viewProj, int vh) const;
 
   Program prog_;
-  GLint uProj_ = -1, uTex_ = -1, uMode_ = -1;
+  GLint uProj_ = -1, uTex_ = -1, uMode_ = -1, uBox_ = -1;
   GLuint vao_ = 0, vbo_ = 0;
   GlyphAtlas atlas_;
   FontCache fonts_;
-  std::vector<UIQuad> quads_;
+  std::vector<UIQuad> quads_, glyphs_;
+  Rect textBox_;  // the lines' box of the text just built
   std::vector<float> verts_;
   int drawn_ = 0;
 };

@@ -144,8 +144,9 @@ float fitFontSize(const FontFace& face, std::string_view text, const Rect& rect,
 }
 
 std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::string_view text,
-                               const Rect& rect, const TextStyle& st) {
+                               const Rect& rect, const TextStyle& st, Rect* box) {
   std::vector<UIQuad> quads;
+  if (box) *box = Rect{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f, 0.f, 0.f};
   if (st.fontSize <= 0 || st.rasterPx <= 0) return quads;
   std::vector<uint32_t> cps = decodeUtf8(text);
   std::vector<int> glyphs = glyphsOf(face, cps);
@@ -166,11 +167,16 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
   float top = row == 0 ? rect.y + rect.h
                        : row == 1 ? rect.y + rect.h * 0.5f + block * 0.5f : rect.y + block;
   auto snap = [&](float v) { return st.snap ? std::round(v) : v; };
+  float boxLeft = rect.x + rect.w, boxRight = rect.x;
 
   for (size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
     float baseline = snap(top - ascent - li * lineHeight);
     float pen = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - l.width) * 0.5f : rect.x + rect.w - l.width;
+    if (l.end > l.begin) {
+      boxLeft = std::min(boxLeft, pen);
+      boxRight = std::max(boxRight, pen + l.width);
+    }
     for (size_t i = l.begin; i < l.end; ++i) {
       const AtlasGlyph& g = atlas.glyph(face, glyphs[i], st.rasterPx);
       if (!g.empty()) {
@@ -185,6 +191,8 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
       pen += adv(i);
     }
   }
+
+  if (box && boxRight > boxLeft) *box = Rect{boxLeft, top - block, boxRight - boxLeft, block};
 
   if (st.alignByGeometry && !quads.empty()) {
     // Align the ink instead of the font's line box.
@@ -201,6 +209,10 @@ std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::str
     for (UIQuad& q : quads) {
       q.lo += d;
       q.hi += d;
+    }
+    if (box) {
+      box->x += d.x;
+      box->y += d.y;
     }
   }
   return quads;

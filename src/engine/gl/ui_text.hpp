@@ -32,9 +32,10 @@ struct TextStyle {
 };
 
 // Glyph quads of `text` in `rect`; lines break at spaces when a word would pass the rect's
-// width (a word wider than the rect breaks between letters) and at "\n".
+// width (a word wider than the rect breaks between letters) and at "\n". `block`, when given,
+// gets the lines' box: the widest line across, ascent of the first to descent of the last.
 std::vector<UIQuad> layoutText(const FontFace& face, GlyphAtlas& atlas, std::string_view text,
-                               const Rect& rect, const TextStyle& style);
+                               const Rect& rect, const TextStyle& style, Rect* block = nullptr);
 
 // The largest size from `style.fontSize` down to `minSize` at which `text` fits `rect`: every
 // line within its width without breaking a word, and the lines within its height. Below the
