@@ -9,7 +9,6 @@ const bool kFacts = [] {
   RegisterLevelFacts("Level1", {.shards = 2});
   RegisterLevelFacts("Level2", {.shards = 2});
   RegisterLevelFacts("Level3", {.shards = 3});
-  RegisterLevelFacts("Level4", {.shards = 3, .numberDisplays = true});
   RegisterLevelFacts("Level5", {.shards = 4});
   RegisterLevelFacts("Level6", {.shards = 3});
   RegisterLevelFacts("Level7", {.shards = 3});
