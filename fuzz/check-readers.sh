@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-pattern='readFile\(|loadResourceText\(|loadResourceJson\(|loadResourceImage\(|parseRecord<|parseDocument\(|LoadString\(|LoadStringRes\(|LoadBytesRes\(|from_cbor\(|from_msgpack\(|from_ubjson\(|from_bson\(|ParseSteps\(|parseWav\(|loadWavFile\(|readModel\(|LoadBinaryFromMemory|LoadASCIIFromString|stbi_load|stbtt_InitFont|ifstream|fopen\('
+pattern='readFile\(|loadResourceText\(|loadResourceJson\(|loadResourceImage\(|parseRecord<|parseDocument\(|LoadString\(|LoadStringRes\(|LoadBytesRes\(|from_cbor\(|from_msgpack\(|from_ubjson\(|from_bson\(|ParseSteps\(|parseWav\(|loadWavFile\(|readModel\(|LoadBinaryFromMemory|LoadASCIIFromString|stbi_load|stbtt_InitFont|ifstream|fopen\(|sax_parse\(|parseCbor\(|parseOptions\('
 status=0
 while IFS= read -r file; do
   line=$(grep -E "^$file[[:space:]]" fuzz/readers.txt || true)

@@ -30,4 +30,10 @@ put resource_json "$content"/Settings/*.jsonc
 put wav_clip "$resources"/Audio/*.wav
 put png_image "$content"/**/*.png
 put model_file "$content"/Models/*.glb "$content"/Models/*.gltf
+put binary_resource "$made"/cbor/*.bytes
+put font_file "$resources"/Fonts/*.ttf
+mkdir -p "$out/command_line"
+printf -- '--scene\nLevel0\n--headless\n--frames\n120\n--fixed-dt\n0.016' >"$out/command_line/headless"
+printf -- '--offscreen\n--window\n1280x720\n--screenshot\nx.png\n--seed\n7\n--lang\nru' >"$out/command_line/offscreen"
+printf -- '--autoplay\n--hints\n--reopen\n--shadows\nlow\n--data-dir\nd' >"$out/command_line/autoplay"
 rm -rf "$made"

@@ -1,5 +1,5 @@
-// Seeds the game makes rather than ships: a snapshot of every level as it starts and the
-// preferences those starts leave. make-corpus.sh puts them with the
+// Seeds the game makes rather than ships: a snapshot of every level as it starts (as text and as
+// a binary record) and the preferences those starts leave. make-corpus.sh puts them with the
 // shipped content into the fuzz corpus.
 //   papershards_fuzz_seeds OUT_DIR
 #include <cstdio>
@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
       auto text = eng::readFile(data + "/" + level + ".json");
       eng::makeDirs(out + "/snapshot");
       eng::writeFileAtomic(out + "/snapshot/" + level + ".json", *text);
+      // The same snapshot as a stored binary record.
+      const auto bytes = eng::RecordJson::to_cbor(eng::RecordJson::parse(*text));
+      eng::makeDirs(out + "/cbor");
+      eng::writeFileAtomic(out + "/cbor/" + level + ".bytes",
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       ++made;
     }
     eng::prefs().setInt("sound", 1);

@@ -1,4 +1,5 @@
 // The game's shared helpers: rounding, angles, names, bounds, tree searches and saved files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +275,42 @@ TEST_F(DataFolder, AuthoringWritesAreReadBackAsResources) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->name, "track");
   EXPECT_TRUE(back->points.at(0) == s.points[0]);
+}
+
+// The CBOR reader recurses per nesting level: deep bytes must be refused, not overflow the stack.
+TEST_F(DataFolder, DamagedBinaryResourcesAreRefusedNamingTheFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"arrays nested 100000 deep", std::string(100000, '\x81') + '\xf6', "nested deeper than 200"},
+      {"maps nested 100000 deep", [] {
+         std::string b;
+         for (int i = 0; i < 100000; ++i) b += "\xa1\x61k";
+         return b + '\xf6';
+       }(), "nested deeper than 200"},
+      {"cut short", "\xa2\x64name", "not a stored record"},
+      {"an array longer than memory", "\x9b\xff\xff\xff\xff\xff\xff\xff\xff", "not a stored record"},
+      {"bytes after the record", std::string("\xa0\xa0", 2), "not a stored record"},
+      {"points not a list", "\xa1\x66points\x01", "points"},
+      {"a name that is not UTF-8", "\xa1\x64name\x62\xc3\x28", "not UTF-8"},
+      {"a key that is not UTF-8", "\xa1\x62\xed\xa0\x01", "not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    d.write("content/Bad.bytes", c.bytes);
+    try {
+      (void)Utils::LoadBFRes<Saved>("Bad");
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const RecordError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("Bad.bytes: ")) << c.what;
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message)) << c.what;
+    }
+  }
+  // 200 levels is within the limit: refused only as the wrong shape for the record.
+  d.write("content/Deep.bytes", std::string(199, '\x81') + '\xa0');
+  EXPECT_THROW((void)Utils::LoadBFRes<Saved>("Deep"), RecordError);
 }
 
 TEST_F(DataFolder, IsFileLocked) {

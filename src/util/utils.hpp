@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json_cbor.hpp"
 #include "engine/json_record.hpp"
 #include "engine/math.hpp"
 #include "engine/mesh.hpp"
@@ -141,13 +142,18 @@ class Utils {
     std::vector<uint8_t> bytes = eng::RecordJson::to_cbor(eng::toJson(what));
     SaveBinaryRes(bytes, name + ".bytes");
   }
+  // Nothing when there is no such file; eng::RecordError naming the file when it is not one.
   template <class T>
   static std::optional<T> LoadBFRes(const std::string& name) {
-    auto bytes = LoadBytesRes(name + ".bytes");
+    const std::string file = name + ".bytes";
+    auto bytes = LoadBytesRes(file);
     if (!bytes) return std::nullopt;
-    eng::RecordJson j = eng::RecordJson::from_cbor(*bytes, true, false);
-    if (j.is_discarded()) throw eng::RecordError("", name + ".bytes: not a stored record");
-    return eng::fromJson<T>(j);
+    eng::RecordJson j = eng::parseCbor(*bytes, file);
+    try {
+      return eng::fromJson<T>(j);
+    } catch (const eng::RecordError& e) {
+      throw eng::RecordError("", file + ": " + e.what());
+    }
   }
   // The packaged text resource; std::runtime_error (eng::ResourceError) when missing.
   static std::string LoadStringRes(const std::string& name);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/files.hpp"
+#include "engine/font_check.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 
@@ -26,17 +27,26 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& name) {
     logWarn("text not drawn: no font resource '" + name + "'");
     return nullptr;
   }
-  std::unique_ptr<FontFace> face(new FontFace());
+  std::string bytes;
   try {
     auto text = readFile(*path);
-    if (text) face->bytes_ = std::move(*text);
+    if (text) bytes = std::move(*text);
   } catch (const std::exception& e) {
     logWarn(std::string("text not drawn: ") + e.what());
     return nullptr;
   }
+  return fromBytes(std::move(bytes), name);
+}
+
+std::unique_ptr<FontFace> FontFace::fromBytes(std::string bytes, const std::string& name) {
+  std::unique_ptr<FontFace> face(new FontFace());
+  face->bytes_ = std::move(bytes);
+  if (auto why = checkFont(face->bytes_)) {
+    logWarn("text not drawn: '" + name + "' is not a usable TrueType font: " + *why);
+    return nullptr;
+  }
   const auto* data = reinterpret_cast<const unsigned char*>(face->bytes_.data());
-  int offset = face->bytes_.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
-  if (offset < 0 || !stbtt_InitFont(&face->info_->f, data, offset)) {
+  if (!stbtt_InitFont(&face->info_->f, data, 0)) {
     logWarn("text not drawn: '" + name + "' is not a TrueType font");
     return nullptr;
   }
@@ -45,7 +55,10 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& name) {
 }
 
 int FontFace::glyphIndex(uint32_t cp) const {
-  return stbtt_FindGlyphIndex(&info_->f, static_cast<int>(cp));
+  if (cp > 0x10FFFF) return 0;
+  // A character map may name glyphs the font does not have; their metrics lie past the tables.
+  int g = stbtt_FindGlyphIndex(&info_->f, static_cast<int>(cp));
+  return g >= 0 && g < info_->f.numGlyphs ? g : 0;
 }
 
 float FontFace::scaleForEm(float px) const { return stbtt_ScaleForMappingEmToPixels(&info_->f, px); }
@@ -65,7 +78,8 @@ std::vector<uint8_t> FontFace::rasterise(int glyph, float px, int& x0, int& y0, 
   float s = scaleForEm(px);
   stbtt_GetGlyphBitmapBox(&info_->f, glyph, s, s, &x0, &y0, &x1, &y1);
   int w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0) return {};
+  // A box larger than the atlas could not be placed anyway (and a damaged one may be huge).
+  if (w <= 0 || h <= 0 || w > GlyphAtlas::kSize || h > GlyphAtlas::kSize) return {};
   std::vector<uint8_t> px8(static_cast<size_t>(w) * h);
   stbtt_MakeGlyphBitmap(&info_->f, px8.data(), w, h, w, s, s, glyph);
   return px8;

@@ -15,8 +15,10 @@ namespace eng::gl {
 // A font file's outlines and metrics.
 class FontFace {
  public:
-  // Null (logged) when the resource is missing or not a TrueType font.
+  // Null (logged) when the resource is missing or not a sound TrueType font.
   static std::unique_ptr<FontFace> load(const std::string& resourceName);
+  // The same for a font's bytes; name is for the log.
+  static std::unique_ptr<FontFace> fromBytes(std::string bytes, const std::string& name);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -30,7 +32,8 @@ class FontFace {
   int lineGap() const { return lineGap_; }
   int advance(int glyph) const;
   int kern(int glyph, int next) const;
-  // Glyph bitmap of an em of `px` pixels; box relative to the pen, y down.
+  // Glyph bitmap of an em of `px` pixels; box relative to the pen, y down. Empty when the box
+  // is larger than the atlas.
   std::vector<uint8_t> rasterise(int glyph, float px, int& x0, int& y0, int& x1, int& y1) const;
 
  private:
