@@ -33,7 +33,8 @@ inline void quiet() {
   std::abort();
 }
 
-// A folder of this process's own under the temporary folder, made once.
+// A folder of this process's own, in memory where the system has one (/dev/shm), else under the
+// temporary folder; made once, removed at exit.
 const std::string& scratchDir();
 
 }  // namespace fuzz

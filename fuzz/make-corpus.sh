@@ -17,7 +17,7 @@ shopt -s nullglob globstar
 put snapshot_record "$made"/snapshot/*.json
 put level_snapshot "$made"/snapshot/Level0.json
 put prefs_file "$made"/prefs/*.json
-put solution_record "$content"/**/track.json
+put solution_record "$content"/**/track.json "$made"/solution/*.json
 put scene_file "$content"/Scenes/*.jsonc
 put prefab_file "$content"/Prefabs/*.jsonc "$content"/prefabs/*.jsonc
 put clip_file "$content"/Clips/*.jsonc

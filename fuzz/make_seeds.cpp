@@ -1,16 +1,53 @@
 // Seeds the game makes rather than ships: a snapshot of every level as it starts (as text and as
-// a binary record) and the preferences those starts leave. make-corpus.sh puts them with the
+// a binary record), the preferences those starts leave, and short pieces of every recorded
+// solution (a whole one is hundreds of kB, and a fuzzer's pace goes with the input's size). make-corpus.sh puts them with the
 // shipped content into the fuzz corpus.
 //   papershards_fuzz_seeds OUT_DIR
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/files.hpp"
 #include "engine/json_record.hpp"
 #include "engine/prefs.hpp"
+#include "engine/resources.hpp"
 #include "runtime/global.hpp"
 #include "soak/headless_game.hpp"
 #include "state/level_saver.hpp"
+#include "state/recorder.hpp"
+
+namespace {
+
+// Four pieces of a solution, each its first 30 frames from a quarter of the way on, with the
+// tasks and touches of that time.
+int writePieces(const std::string& level, const std::string& text, const std::string& out) {
+  game::Recorder::Steps whole;
+  try {
+    whole = game::Recorder::ParseSteps(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  const size_t n = whole.track.size();
+  int made = 0;
+  for (size_t k = 0; k < 4 && n > 0; ++k) {
+    const size_t from = k * n / 4, to = std::min(n, from + 30);
+    game::Recorder::Steps piece;
+    piece.track.assign(whole.track.begin() + static_cast<long>(from),
+                       whole.track.begin() + static_cast<long>(to));
+    const double t0 = piece.track.front().tm, t1 = piece.track.back().tm;
+    for (const auto& t : whole.tasks)
+      if (t.t >= t0 && t.t <= t1) piece.tasks.push_back(t);
+    for (const auto& t : whole.touches)
+      if (t.tm >= t0 && t.tm <= t1) piece.touches.push_back(t);
+    eng::makeDirs(out + "/solution");
+    eng::writeFileAtomic(out + "/solution/" + level + "_" + std::to_string(k) + ".json",
+                         eng::toJsonText(piece));
+    ++made;
+  }
+  return made;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -39,6 +76,8 @@ int main(int argc, char** argv) {
       eng::writeFileAtomic(out + "/cbor/" + level + ".bytes",
                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       ++made;
+      if (auto track = eng::loadResourceText(level + "/track"))
+        made += writePieces(level, *track, out);
     }
     eng::prefs().setInt("sound", 1);
     eng::prefs().save();

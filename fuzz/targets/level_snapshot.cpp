@@ -2,9 +2,12 @@
 // aside and starts fresh), plays a few frames, saves, and the saved file starts the level again
 // without being refused.
 #include <filesystem>
+#include <functional>
+#include <unordered_set>
 
 #include "engine/files.hpp"
 #include "engine/json_record.hpp"
+#include "engine/prefs.hpp"
 #include "engine/world.hpp"
 #include "fuzz_target.hpp"
 #include "runtime/global.hpp"
@@ -30,6 +33,21 @@ std::string refusal(const std::vector<std::string>& problems) {
   return "";
 }
 
+// Saves already shown to start the level again without refusal, with the preferences they were
+// shown under. Most inputs are refused, and the fresh level's save is then the same file each
+// time: starting the level from it once answers for all of them. Kept as hashes, a few bytes each.
+std::unordered_set<size_t>& verifiedSaves() {
+  static std::unordered_set<size_t> saves;
+  return saves;
+}
+
+size_t withPrefs(const std::string& save) {
+  std::string key = save;
+  for (const auto& [name, value] : eng::prefs().values())
+    key += "\n" + name + "=" + std::to_string(value);
+  return std::hash<std::string>{}(key);
+}
+
 void clearData() {
   for (auto& e : std::filesystem::directory_iterator(eng::dataDir()))
     std::filesystem::remove_all(e.path());
@@ -52,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!game::Global::LevelSaver->Save(kLevel)) fuzz::fail("Level 0 cannot save");
   const auto saved = eng::readFile(eng::dataDir() + "/" + kLevel + ".json");
   if (!saved) fuzz::fail("the save left no file");
+  const size_t key = withPrefs(*saved);
+  if (verifiedSaves().count(key)) return 0;
   if (!g.start("Sample")) fuzz::fail("the empty scene does not load");
   eng::writeFileAtomic(eng::dataDir() + "/" + kLevel + ".json", *saved);
   g.takeProblems();
@@ -60,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!why.empty())
     fuzz::fail(std::string("the level refuses its own save (input ") +
                (restored ? "restored" : "refused") + "): " + why + "\n" + *saved);
+  verifiedSaves().insert(key);
   return 0;
 }
