@@ -435,3 +435,24 @@ TEST_F(Navigation, BoardCloseUpsGoOrthographicWhileTheFigureTakesTaps) {
   flyTo("BoardView");
   EXPECT_FALSE(camera().orthographic) << "a figure that takes no taps is seen in perspective";
 }
+
+// A flight off a board that is cut short leaves the camera at the board: its figure keeps the
+// size it has there (a snapshot taken then would otherwise restore another figure).
+TEST_F(Navigation, AFlightOffABoardCutShortLeavesItsFigureAsItWas) {
+  Node* board = find("Level")->createChild("Board1");
+  Node* figure = board->createChild("Figure");
+  figure->add<Origami>();
+  Node* spot = board->createChild("BoardView");
+  spot->add<BoxCollider>()->size = {2, 1, 0.1f};
+  spot->add<POV>();
+  flyTo("BoardView");
+  Node* a = find("pointA");
+  CP::StartCoroutine2(a->get<POV>(), cc().Fly(a));
+  tick(10);
+  ASSERT_EQ(figure->localScale(), Vec3(1, 2, 1));
+  a->setActive(false);
+  tick();
+  EXPECT_FALSE(cc().infly);
+  EXPECT_EQ(at(), "BoardView");
+  EXPECT_EQ(figure->localScale(), Vec3(1.f));
+}

@@ -90,7 +90,8 @@ void setOrthographic(eng::Camera& c, float size) {
 
 // Puts the camera back as it was before a flight or show that is cut off (its owner disabled or
 // gone), so it never stays locked: a flight that never arrived leaves no history entry, no
-// close-up lock of a point it did not reach, and the back button as the history says.
+// close-up lock of a point it did not reach, the back button as the history says, and the board's
+// figure it left at the size it had there.
 struct CameraController::BusyGuard {
   eng::Ref<CameraController> cc;
   bool fly = false;   // this routine set `infly`
@@ -98,9 +99,12 @@ struct CameraController::BusyGuard {
   bool flight = false;  // a flight, which pushed `pushed` onto the history
   eng::Ref<eng::Node> pushed;
   bool lockrotBefore = false;
+  eng::Ref<eng::Node> stretched;  // the figure stretched as the flight left its board
+  eng::Vec3 stretchedFrom{1.f};
   bool done = false;
   ~BusyGuard() {
     if (done || !cc) return;
+    if (stretched) stretched->setLocalScale(stretchedFrom);
     if (fly) cc->infly = false;
     if (show) cc->inshow = false;
     if (!flight) return;
@@ -168,7 +172,11 @@ eng::Routine CameraController::Fly(eng::Node* tar) {
   }
   inback = false;
   if (target && parentNamed(*target, "Board"))
-    if (auto* o = target->parent()->getInChildren<Origami>()) o->node()->setLocalScale({1, 2, 1});
+    if (auto* o = target->parent()->getInChildren<Origami>()) {
+      guard.stretched = eng::Ref<eng::Node>(o->node());
+      guard.stretchedFrom = o->node()->localScale();
+      o->node()->setLocalScale({1, 2, 1});
+    }
 
   if (first) {
     if (auto* p = goal->get<POV>()) p->was = true;
