@@ -161,7 +161,15 @@ std::string ContentLibrary::shown(const std::string& relPath) const {
 
 void ContentLibrary::setFile(const std::string& relPath, std::string text) {
   memory_[relPath] = std::move(text);
-  clearCache();
+  // The folder listing and the other files' parsed documents stay true, and so do the models
+  // when a document changed (a model reads only its own files); what is built from documents
+  // may depend on this one.
+  Cached& c = *cache_;
+  if (c.listed && c.fileSet.insert(relPath).second) c.files.assign(c.fileSet.begin(), c.fileSet.end());
+  c.docs.erase(relPath);
+  c.assets.clear();
+  c.templates.clear();
+  if (!endsWith(relPath, kExt)) c.models.clear();
 }
 
 void ContentLibrary::clearCache() { cache_ = std::make_unique<Cached>(); }

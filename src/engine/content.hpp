@@ -114,7 +114,7 @@ class ContentLibrary {
   std::string shown(const std::string& relPath) const;
 
   // Text for a file under the root that replaces (or adds to) what is on disk: for tests and
-  // tools. Clears the caches.
+  // tools. Forgets what was read or built from it.
   void setFile(const std::string& relPath, std::string text);
   // Forgets parsed files and built templates (after content changed on disk).
   void clearCache();
