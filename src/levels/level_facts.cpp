@@ -6,7 +6,6 @@ namespace game {
 
 namespace {
 const bool kFacts = [] {
-  RegisterLevelFacts("Level1", {.shards = 2});
   RegisterLevelFacts("Level2", {.shards = 2});
   RegisterLevelFacts("Level3", {.shards = 3});
   RegisterLevelFacts("Level5", {.shards = 4});
