@@ -21,42 +21,16 @@
 #include "runtime/templates.hpp"
 #include "util/utils.hpp"
 #include "temp_dir.hpp"
+#include "level_play.hpp"
 
 using namespace eng;
 using namespace game;
 
 namespace {
-struct Level0World {
-  World w;
-  LogCapture quiet;
-  Level0World() {
+struct Level0World : level_play::LevelWorld {
+  Level0World() : LevelWorld("Level0") {
     prefs().deleteAll();
     Utils::DeleteSaved("Level0");
-    setResourcesDir(app::contentRoot().string());
-    app::installGameContent(w, std::make_shared<ContentLibrary>(app::contentRoot(), "content"));
-    w.fixedDeltaTime = 1.0 / 30;
-  }
-  ~Level0World() { Templates::SetLoader(nullptr); }
-  bool start() {
-    if (!w.loadSceneNow("Level0")) return false;
-    for (int i = 0; i < 200; ++i) {
-      w.tick(0);
-      if (Global::LevelUI && Global::LevelUI->inited) return true;
-    }
-    return false;
-  }
-  LevelScript& script() { return *dynamic_cast<LevelScript*>(Global::Process.get()); }
-  Node* at(const std::string& name) { return script().BN(name); }
-  // Reports t1 on t2 and runs until the level is quiet again.
-  void interact(Node* t1, Node* t2) {
-    script().startRoutine(script().Interaction(t1, t2));
-    w.tick(0);
-    for (int i = 0; i < 2000 && !CP::CheckCoroutines(); ++i) w.tick(0);
-  }
-  bool done(const std::string& task) {
-    for (auto& t : script().Tasks)
-      if (t.key == task) return t.value;
-    return false;
   }
 };
 }  // namespace

@@ -20,57 +20,17 @@
 #include "runtime/global.hpp"
 #include "runtime/templates.hpp"
 #include "util/utils.hpp"
+#include "level_play.hpp"
 
 using namespace eng;
 
+using level_play::LevelRun;
+using level_play::LinesStarting;
+
 namespace {
-struct LevelRun {
-  autoplay::Autoplayer::Result result = autoplay::Autoplayer::Result::Running;
-  std::string finalLine;
-  std::vector<std::string> log;
-  std::string sceneAfter;
-};
-
-struct Rounds {
-  bool hints = false, reopen = false;
-};
-
-// `from` -> `to` edits the walkthrough when given.
-LevelRun playLevel(const std::string& scene, Rounds rounds = {}, const std::string& from = "",
-                   const std::string& to = "") {
-  setResourcesDir(app::contentRoot().string());
-  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
-  if (!from.empty()) {
-    const std::string file = "Walkthroughs/" + scene + ".jsonc";
-    std::string text = lib->text(file).value_or("");
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) lib->setFile(file, text.replace(at, from.size(), to));
-  }
-  World w;
-  w.fixedDeltaTime = 1.0 / 60.0;
-  app::installGameContent(w, lib);
-  LevelRun run;
-  auto old = setLogSink([&](LogLevel, const std::string& l) { run.log.push_back(l); });
-  EXPECT_TRUE(w.loadSceneNow(scene));
-  ContentErrors errors;
-  auto wt = autoplay::loadWalkthrough(*lib, scene, errors);
-  EXPECT_TRUE(wt);
-  if (wt) {
-    autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
-    ap->hints = rounds.hints;
-    ap->reopen = rounds.reopen;
-    Ref<autoplay::Autoplayer> ref(ap);
-    for (int i = 0; i < 60 * 600 && ref && ref->running(); ++i) w.tick(0);
-    if (ref) {
-      run.result = ref->result();
-      run.finalLine = ref->finalLine();
-    }
-  }
-  run.sceneAfter = w.sceneName();
-  setLogSink(old);
-  game::Templates::SetLoader(nullptr);
-  return run;
+LevelRun playLevel(const std::string& scene, level_play::Rounds rounds = {},
+                   const std::string& from = "", const std::string& to = "") {
+  return level_play::Play(scene, rounds, from, to);
 }
 }  // namespace
 
@@ -92,20 +52,13 @@ TEST(Level0, PlaysThroughItsWalkthroughByGestures) {
   EXPECT_NE(first, run.log.end()) << "the opening ran";
 }
 
-std::vector<std::string> linesStarting(const LevelRun& run, const std::string& head) {
-  std::vector<std::string> out;
-  for (auto& l : run.log)
-    if (l.rfind(head, 0) == 0) out.push_back(l);
-  return out;
-}
-
 // Turned the other way round, through 90 rather than 270, the key opens the chest too.
 TEST(Level0, TheKeyOpensTurnedEitherWay) {
   prefs().deleteAll();
   Utils::DeleteSaved("Level0");
   LevelRun run = playLevel("Level0", {}, R"({"turn": "Key1", "index": 1})", R"({"turn": "Key1", "angle": 100})");
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  EXPECT_EQ(linesStarting(run, "task completed: openkey").size(), 1u);
+  EXPECT_EQ(LinesStarting(run, "task completed: openkey").size(), 1u);
 }
 
 TEST(Level0, EveryHintReplaysAndLeavesTheLevelAsItWas) {
@@ -113,10 +66,7 @@ TEST(Level0, EveryHintReplaysAndLeavesTheLevelAsItWas) {
   Utils::DeleteSaved("Level0");
   LevelRun run = playLevel("Level0", {.hints = true});
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  std::vector<std::string> replayed;
-  for (auto& l : linesStarting(run, "autoplay: hint for task '"))
-    if (l.find("replayed; the level is as it was") != std::string::npos) replayed.push_back(l.substr(25, l.find('\'', 25) - 25));
-  EXPECT_EQ(replayed, (std::vector<std::string>{"sunduk", "setkey", "openkey", "spyglass"}));
+  EXPECT_EQ(level_play::HintsReplayed(run), (std::vector<std::string>{"sunduk", "setkey", "openkey", "spyglass"}));
 }
 
 TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
@@ -124,9 +74,9 @@ TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
   Utils::DeleteSaved("Level0");
   LevelRun run = playLevel("Level0", {.reopen = true});
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  EXPECT_EQ(linesStarting(run, "autoplay: reopened Level0 from its snapshot").size(), 3u)
+  EXPECT_EQ(LinesStarting(run, "autoplay: reopened Level0 from its snapshot").size(), 3u)
       << "after sunduk, setkey and openkey; the last task ends the level";
-  EXPECT_EQ(linesStarting(run, "task completed: ").size(), 4u) << "no task is done twice";
+  EXPECT_EQ(LinesStarting(run, "task completed: ").size(), 4u) << "no task is done twice";
   EXPECT_EQ(prefs().getInt("Level0.shard1", 0), 1);
   EXPECT_EQ(run.sceneAfter, "Title");
 }
@@ -222,5 +172,5 @@ TEST(LevelSandbox, LeftAndReopenedAfterEveryTaskItStillEnds) {
   Utils::DeleteSaved("LevelSandbox");
   LevelRun run = playLevel("LevelSandbox", {.reopen = true});
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  EXPECT_EQ(linesStarting(run, "autoplay: reopened LevelSandbox from its snapshot").size(), 3u);
+  EXPECT_EQ(LinesStarting(run, "autoplay: reopened LevelSandbox from its snapshot").size(), 3u);
 }

@@ -82,13 +82,14 @@ eng::Node* point(const std::string& name) {
 }
 
 // A camera show from `from` toward `to` (null: in the point's own orientation), waited for.
-eng::Routine show(const std::string& from, eng::Node* to, float sec, float pan, bool back) {
+// Names by value: a routine outlives the caller's temporaries.
+eng::Routine show(std::string from, eng::Node* to, float sec, float pan, bool back) {
   eng::Node* a = point(from);
   if (Global::CC && a)
     co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Show(a, to, sec, pan, back));
 }
 
-eng::Routine fly(const std::string& to) {
+eng::Routine fly(std::string to) {
   eng::Node* p = point(to);
   if (Global::CC && p) co_await CP::StartCoroutine2(Global::CC.get(), Global::CC->Fly(p));
 }

@@ -38,13 +38,14 @@ bool unit(const eng::Quat& q) {
   return std::isfinite(len2) && std::abs(len2 - 1.f) < 0.01f;
 }
 
-// Kinds level scripts may switch any object to; any other kind must be the object's own.
+// Kinds level scripts may switch any object to, and an item set into its place as a button (a
+// wall's lost button); any other kind must be the object's own.
 bool kindFits(int32_t saved, DragableSimple::DType own) {
   using K = DragableSimple::DType;
   if (saved < 0 || saved > static_cast<int32_t>(K::isCollider)) return false;
   auto k = static_cast<K>(saved);
   return k == own || k == K::isNone || k == K::isDragable || k == K::isRotable ||
-         k == K::isTrigger;
+         k == K::isTrigger || (k == K::isButton && own == K::isPickable);
 }
 
 // What is wrong with a draggable's saved state for the object d, or "".
