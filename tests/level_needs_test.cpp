@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -160,12 +161,17 @@ TEST(LevelNeeds, NumberedScenesNeedAScriptAndOtherScenesAreLeftAlone) {
             (std::vector<std::string>{
                 "content/Scenes/Level11.jsonc: the level scene needs its ambience, a sound 'level11' (content/Audio/level11.wav)",
                 "content/Scenes/Level11.jsonc: a level scene needs a level script named 'Level11'; none is registered"}));
-  EXPECT_EQ(check({{"Prefabs/Waiter.jsonc", "{\"name\": \"Waiter\"}"}}),
-            (std::vector<std::string>{
-                "content/Scenes/Level0.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
-                "content/Scenes/LevelOrigami.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
-                "content/Scenes/LevelSandbox.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'",
-                "content/Scenes/LevelTest.jsonc: the template 'Waiter' of a level scene needs the tag 'Waiter'"}));
+  // Every level scene shipped, each once.
+  std::vector<std::string> levels;
+  for (const auto& e : std::filesystem::directory_iterator(resources() / "Scenes")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("Level", 0) == 0)
+      levels.push_back("content/Scenes/" + name +
+                       ": the template 'Waiter' of a level scene needs the tag 'Waiter'");
+  }
+  std::sort(levels.begin(), levels.end());
+  ASSERT_GE(levels.size(), 4u);
+  EXPECT_EQ(check({{"Prefabs/Waiter.jsonc", "{\"name\": \"Waiter\"}"}}), levels);
 }
 
 TEST(LevelNeeds, WalkthroughStepsNameObjectsOfTheirScene) {
