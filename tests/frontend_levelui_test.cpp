@@ -465,44 +465,63 @@ TEST_F(LevelUITest, TappingASlotSelectsItsItem) {
   EXPECT_EQ(slot->get<Image>()->frame, 0.f);
 }
 
-// Every button and panel window stays on screen, the corner buttons and the inventory never
-// overlap, and tap targets stay finger-sized, from a tall phone to a super-wide monitor.
+// Every button and panel window stays on screen, no two targets shown together overlap, and
+// every target stays finger-sized, from a 9:21 phone to a super-wide monitor.
 TEST_F(LevelUITest, LayoutFitsEveryAspect) {
   start();
   LevelUI& u = ui();
-  for (CanvasGroup* g : {u.cgDone.get(), u.cgPause.get(), u.cgConfex.get(), u.cgConfres.get()}) {
-    g->node()->setActive(true);
-    g->alpha = 1;
+  std::vector<Node*> panels{u.cgDone->node(), u.cgPause->node(), u.cgConfex->node(), u.cgConfres->node()};
+  for (Node* g : panels) {
+    g->setActive(true);
+    g->get<CanvasGroup>()->alpha = 1;
   }
   u.cgBreak->setActive(true);
   find("SkipButton")->setActive(true);
+  // What is on screen at the same time: a panel's buttons; the skip button alone (a cutscene
+  // hides the rest); everything else, the stop button of a hint among it.
+  auto shownWith = [&](Node* n) -> std::string {
+    for (Node* g : panels)
+      if (g->isAncestorOf(n)) return g->name;
+    return n->name == "SkipButton" ? "skip" : "level";
+  };
   auto inside = [](Rect r, Vec2 s) {
     return r.x >= -0.01f && r.y >= -0.01f && r.x + r.w <= s.x + 0.01f && r.y + r.h <= s.y + 0.01f;
   };
   auto overlap = [](Rect a, Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   };
-  for (Vec2 screen : {Vec2(1280, 720), Vec2(1024, 768), Vec2(2340, 1080), Vec2(3840, 1080),
-                      Vec2(2560, 720), Vec2(720, 1280), Vec2(405, 720), Vec2(800, 480),
-                      Vec2(2048, 1536)}) {
+  for (Vec2 screen : {Vec2(1280, 720), Vec2(1920, 1080), Vec2(1024, 768), Vec2(2048, 1536),
+                      Vec2(800, 480), Vec2(2340, 1080), Vec2(2520, 1080), Vec2(2560, 720),
+                      Vec2(3840, 1080), Vec2(768, 1024), Vec2(720, 1280), Vec2(405, 720),
+                      Vec2(390, 844), Vec2(412, 915), Vec2(360, 800), Vec2(360, 840),
+                      Vec2(1080, 2520)}) {
+    SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
     w.screenSize = screen;
     w.ensureService<UIEvents>().layoutAll();
+    struct Target {
+      Node* n;
+      Rect r;
+      std::string group;
+    };
+    std::vector<Target> targets;
     for (Button* b : ui().node()->getAllInChildren<Button>(true)) {
       // Hidden parts are not laid out (the hint's copy of the inventory bar among them).
       if (!b->node()->activeInHierarchy()) continue;
       Rect r = b->node()->get<UIRect>()->screenRect();
-      EXPECT_TRUE(inside(r, screen)) << b->node()->name << " at " << screen.x << "x" << screen.y;
-      EXPECT_GE(std::min(r.w, r.h), 44.f) << b->node()->name << " at " << screen.x << "x" << screen.y;
+      EXPECT_TRUE(inside(r, screen)) << b->node()->name;
+      EXPECT_GE(std::min(r.w, r.h), 44.f) << b->node()->name;
+      targets.push_back({b->node(), r, shownWith(b->node())});
     }
-    for (Node* win : {u.cgDone->node(), u.cgPause->node(), u.cgConfex->node(), u.cgConfres->node()}) {
+    EXPECT_GE(targets.size(), 20u);
+    for (size_t i = 0; i < targets.size(); ++i)
+      for (size_t j = i + 1; j < targets.size(); ++j)
+        if (targets[i].group == targets[j].group) {
+          EXPECT_FALSE(overlap(targets[i].r, targets[j].r)) << targets[i].n->name << " and " << targets[j].n->name;
+        }
+    for (Node* win : panels) {
       Rect r = win->findChild("Window")->get<UIRect>()->screenRect();
-      EXPECT_TRUE(inside(r, screen)) << win->name << " at " << screen.x << "x" << screen.y;
+      EXPECT_TRUE(inside(r, screen)) << win->name;
     }
-    std::vector<Node*> bar{find("MenuButton"), find("HelpButton"), find("BackButton"), find("Inventory")};
-    for (size_t i = 0; i < bar.size(); ++i)
-      for (size_t j = i + 1; j < bar.size(); ++j)
-        EXPECT_FALSE(overlap(bar[i]->get<UIRect>()->screenRect(), bar[j]->get<UIRect>()->screenRect()))
-            << bar[i]->name << " and " << bar[j]->name << " at " << screen.x << "x" << screen.y;
   }
 }
 

@@ -31,6 +31,7 @@ struct Parts {
   CanvasGroup* group = nullptr;
   RectMask* mask = nullptr;
   HorizontalLayout* row = nullptr;
+  ScaleToFit* fit = nullptr;
   Graphic* graphic = nullptr;
   Button* button = nullptr;
 };
@@ -68,6 +69,9 @@ Parts partsOf(const Node& n) {
       case UIPart::Kind::Row:
         if (!p.row) p.row = static_cast<HorizontalLayout*>(u);
         break;
+      case UIPart::Kind::Fit:
+        if (!p.fit) p.fit = static_cast<ScaleToFit*>(u);
+        break;
       case UIPart::Kind::Image:
       case UIPart::Kind::Text:
         if (!p.graphic) p.graphic = static_cast<Graphic*>(u);
@@ -104,12 +108,13 @@ struct CanvasLayout {
       now.groupFields = Vec3(g->alpha, g->interactable ? 1.f : 0.f, g->blocksRaycasts ? 1.f : 0.f);
     if (const HorizontalLayout* row = w.row)
       now.rowFields = Vec4(row->paddingLeft, row->paddingRight, row->spacing, row->fitWidth ? 1.f : 0.f);
+    if (const ScaleToFit* fit = w.fit) now.fitField = fit->maxScale;
     return now;
   }
   static bool same(const Canvas::Watched& a, const Canvas::Watched& b) {
     return a.node == b.node && a.rect == b.rect && a.group == b.group && a.row == b.row &&
-           a.pose == b.pose && a.rectFields == b.rectFields && a.groupFields == b.groupFields &&
-           a.rowFields == b.rowFields;
+           a.fit == b.fit && a.pose == b.pose && a.rectFields == b.rectFields &&
+           a.groupFields == b.groupFields && a.rowFields == b.rowFields && a.fitField == b.fitField;
   }
   // Called once a node's own step is done: nothing later in the walk writes what it read.
   void record(const Node& n, const UIRect& r, const Parts& p) {
@@ -118,6 +123,7 @@ struct CanvasLayout {
     w.rect = &r;
     w.group = p.group;
     w.row = p.row;
+    w.fit = p.fit;
     watched->push_back(watch(w));
   }
 
@@ -166,6 +172,15 @@ struct CanvasLayout {
     }
   }
 
+  // Even in x, y and z, so a 3D item shown inside shrinks with its slot.
+  static void fitScale(const ScaleToFit& fit, Node& n, Vec2 own, Vec2 room) {
+    float k = fit.maxScale;
+    for (int i = 0; i < 2; ++i)
+      if (own[i] > 0 && room[i] >= 0) k = std::min(k, room[i] / own[i]);
+    Vec3 want(std::max(k, 0.f));
+    if (n.localScale() != want) n.setLocalScale(want);
+  }
+
   void visitChildren(Node& n, const Frame& f) {
     for (auto& ch : n.children())
       if (ch->activeSelf()) visit(*ch, f);
@@ -205,6 +220,7 @@ struct CanvasLayout {
     f.size = (aMax - aMin) + r.sizeDelta;
     Vec2 local = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
     setLocalXY(n, local);
+    if (p.fit) fitScale(*p.fit, n, f.size, parent.size);
     Vec3 s = n.localScale();
     f.origin = parent.origin + parent.unit * local;
     f.unit = parent.unit * Vec2(s.x, s.y);

@@ -26,6 +26,7 @@ class Button;
 class CanvasGroup;
 class Graphic;
 class HorizontalLayout;
+class ScaleToFit;
 class UIRect;
 
 enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -34,7 +35,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
 // cast each.
 class UIPart : public Component {
  public:
-  enum class Kind { Rect, Group, Mask, Row, Image, Text, Button };
+  enum class Kind { Rect, Group, Mask, Row, Fit, Image, Text, Button };
   const Kind uiKind;
 
  protected:
@@ -101,10 +102,12 @@ class Canvas : public ComponentT<Canvas> {
     const UIRect* rect = nullptr;
     const CanvasGroup* group = nullptr;
     const HorizontalLayout* row = nullptr;
+    const ScaleToFit* fit = nullptr;
     uint64_t pose = 0;
     std::array<Vec2, 5> rectFields{};
     Vec3 groupFields{0.f};  // alpha, interactable, blocks ray casts
     Vec4 rowFields{0.f};    // padding left and right, spacing, fit width
+    float fitField = 0.f;   // largest scale
   };
   // The last layout, kept while its inputs stand. A copy of a canvas starts without one.
   struct Cache {
@@ -198,6 +201,15 @@ class HorizontalLayout : public ComponentT<HorizontalLayout, UIPart> {
   HorizontalLayout() : ComponentT(Kind::Row) {}
   float paddingLeft = 0, paddingRight = 0, spacing = 0;
   bool fitWidth = true;
+};
+
+// Scales its node down, evenly and never above maxScale, so that its rect fits inside its
+// parent's rect: a bar that is wider than a narrow screen leaves it shrinks rather than running
+// under its neighbours. Layout writes the node's scale.
+class ScaleToFit : public ComponentT<ScaleToFit, UIPart> {
+ public:
+  ScaleToFit() : ComponentT(Kind::Fit) {}
+  float maxScale = 1.f;
 };
 
 }  // namespace eng

@@ -34,6 +34,8 @@ PAPER_REGISTER(HorizontalLayout) {
       .field("fitWidth", &HorizontalLayout::fitWidth);
 }
 
+PAPER_REGISTER(ScaleToFit) { t.field("maxScale", &ScaleToFit::maxScale); }
+
 PAPER_REGISTER(Image) {
   t.field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
