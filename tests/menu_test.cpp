@@ -372,6 +372,34 @@ TEST(Menu, TheListFillsTheScreenByHeightWhenWideAndByWidthWhenNarrow) {
   EXPECT_NEAR(MenuController::MenuDistance({1280, 720}, {0.005f, 0.005f}, 1.f, 60), 6.4f / (2 * t), 1e-4);
 }
 
+// The heading and its subtitle stay on screen through the sway at every aspect from a wide
+// monitor to a tall phone, and keep their authored size where they fit.
+TEST(Menu, TheTitleStaysInViewAtEveryAspect) {
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2400, 1080}, Vec2{720, 1280},
+                      Vec2{390, 844}, Vec2{360, 800}, Vec2{360, 840}}) {
+    SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+    MenuWorld m(1);
+    m.w.screenSize = screen;
+    ASSERT_TRUE(m.start());
+    const float scale = m.node("CanvasTitle")->localScale().x;
+    if (screen.x > screen.y) {
+      EXPECT_EQ(scale, 0.005f) << "the authored size where it fits";
+    }
+    float left = screen.x, right = 0;
+    // The sway is a slow circle (4 pi seconds); every half second of one turn.
+    for (int i = 0; i < 26; ++i, m.run(0.5)) {
+      auto k = m.node("CanvasTitle")->get<UIRect>()->worldCorners();
+      for (const Vec3& c : k) {
+        Vec3 p = Global::Camera->worldToScreenPoint(c);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+      }
+    }
+    EXPECT_GT(left, 0.f);
+    EXPECT_LT(right, screen.x);
+  }
+}
+
 TEST(Menu, TheSwayRestartsFromZeroAfterAFlightAndIsFullAfterOneSecond) {
   MenuWorld m(1);
   prefs().setInt("launchfirst", 1);

@@ -38,6 +38,7 @@ void MenuController::start() {
   effects = find("Effects");
   irot = node()->rotation();
   ipos = node()->position();
+  if ((title_ = find("CanvasTitle"))) titleScale_ = title_->localScale();
   Sound::SoundInit(w);
 
   auto group = [&](Node* n) { return n ? n->get<eng::CanvasGroup>() : nullptr; };
@@ -88,6 +89,7 @@ void MenuController::update() {
   if (auto* rs = w.service<eng::RenderSettings>(); rs && rs->skybox)
     rs->skybox->setFloat("_Rotation", -static_cast<float>(w.unscaledTime()));
   if (auto* back = w.service<eng::BackKey>(); back && back->pressed) OnBackKey();
+  if (w.screenSize != titleFor_) fitTitle();
   tm += w.deltaTime();
   if (infly) return;
   d = std::min(tm, 1.f);
@@ -135,6 +137,25 @@ eng::Routine MenuController::Fly(Vec3 tposition, Quat trotation, float camSpeed)
   tm = 0;
   r = node()->localEulerAngles();
   infly = false;
+}
+
+float MenuController::TitleFit(float width, float depth, float aspect, float fovDeg) {
+  if (!(width > 0) || !(depth > 0) || !(aspect > 0)) return 1.f;
+  constexpr float kDeg = 3.14159265f / 180.f;
+  // The sway turns the camera up to a degree either way; a small border stays clear besides.
+  float half = depth * std::tan(fovDeg * kDeg / 2) * aspect * 0.95f - depth * std::tan(1.2f * kDeg);
+  return std::clamp(2 * half / width, 0.f, 1.f);
+}
+
+void MenuController::fitTitle() {
+  titleFor_ = world()->screenSize;
+  auto* cam = node()->get<eng::Camera>();
+  auto* rect = title_ ? title_->get<eng::UIRect>() : nullptr;
+  if (!cam || !rect) return;
+  // Measured from the title view, wherever the camera is now (a window resized at the list).
+  float depth = glm::dot(title_->position() - ipos, irot * Vec3(0, 0, 1));
+  float k = TitleFit(rect->sizeDelta.x * titleScale_.x, depth, cam->aspect(), cam->fieldOfView);
+  title_->setLocalScale(titleScale_ * k);
 }
 
 float MenuController::MenuDistance(eng::Vec2 size, eng::Vec2 scale, float k, float fovDeg) {

@@ -67,11 +67,18 @@ class MenuController : public eng::BehaviourT<MenuController> {
   // The camera distance at which the level menu just fills the screen.
   static float MenuDistance(eng::Vec2 canvasSize, eng::Vec2 canvasScale, float aspect,
                             float fovDeg);
+  // How much a world-space title `width` wide, `depth` in front of the camera, must shrink (at
+  // most 1) to stay inside a view of that aspect while the camera sways.
+  static float TitleFit(float width, float depth, float aspect, float fovDeg);
   // Spherical interpolation of two positions about the world origin, lengths linear.
   static eng::Vec3 SlerpPosition(const eng::Vec3& a, const eng::Vec3& b, float t);
 
  private:
   bool doneClosed_ = false;
+  eng::Ref<eng::Node> title_;  // the heading's world-space canvas
+  eng::Vec3 titleScale_{1.f};  // its authored scale, the largest it is shown at
+  eng::Vec2 titleFor_{0.f};    // the screen it was last fitted to
+  void fitTitle();
   eng::RoutineHandle fading;  // the running fade of "Fade"
   eng::Node* find(const std::string& name) const;
   void toggle(eng::Ref<eng::Node>& text, bool music);
