@@ -314,6 +314,31 @@ TEST_F(ObjectsTest, APickedObjectBecomesASmallIconInTheFirstFreeSlot) {
   EXPECT_FALSE(cup->drag);
 }
 
+// An item whose look is a part of it (a model's mesh in a child) goes into its slot whole: every
+// part where the slot's camera draws, sized by its look; put to use, it leaves the slot whole.
+TEST_F(ObjectsTest, AnItemMadeOfPartsIsShownWholeInItsSlotAndLeavesItWhole) {
+  DragableSimple* lamp = object("lamp", {0, 0, 5}, DType::isPickable);
+  Node* n = lamp->node();
+  n->removeComponentNow(n->get<MeshFilter>());
+  Node* look = n->createChild("lampLook");
+  look->setLocalPosition({0, 0.5f, 0});
+  look->add<MeshFilter>()->mesh = Mesh::box(Vec3(1.f, 2.f, 1.f));
+  lamp->InitThis();
+  tap({0, 0, 4.5f});
+  frames(static_cast<int>(0.5 / kDt) + 1);
+  ASSERT_EQ(n->parent(), inv->node()->child(0));
+  EXPECT_EQ(look->layer, layerByName("UI"));
+  // Its look is 2 tall: half a slot across its diagonal, its middle at the slot's middle.
+  EXPECT_NEAR(n->localScale().x, 0.5f / (1.f * 1.4142135f), 1e-5);
+  Vec3 mid = n->localPosition() + n->localRotation() * (n->localScale() * Vec3(0, 0.5f, 0));
+  EXPECT_LT(glm::length(mid - Vec3(0, 0, -25)), 1e-4);
+
+  Node* place = level->createChild("stand");
+  rules->SetObjFromInv(n, place);
+  EXPECT_EQ(n->layer, layerByName("Default"));
+  EXPECT_EQ(look->layer, layerByName("Default"));
+}
+
 // "Locked" reads differently from "not interactive": a short shake that ends exactly where it
 // began, with the level busy meanwhile so nothing saves it askew.
 TEST_F(ObjectsTest, ALockedObjectShakesWhenPressedAndComesBackExactly) {

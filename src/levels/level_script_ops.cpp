@@ -31,7 +31,7 @@ void LevelScript::SetObjFromInv(eng::Node* t2, eng::Node* t1) {
   if (auto* d = t2->get<DragableSimple>()) d->select = false;
   if (auto* c = t2->get<eng::Collider>()) c->setEnabled(true);
   if (Global::Inventory) Global::Inventory->Deselect();
-  t2->layer = eng::layerByName("Default");
+  Utils::SetLayerAll(t2, "Default");
 }
 
 void LevelScript::SetKey(eng::Node* t1, eng::Node* t2, int rota) {

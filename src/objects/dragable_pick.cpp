@@ -60,7 +60,9 @@ void DragableSimple::PickObject() {
     seen = sp.z > 0;
     from = sp;
   }
-  n->layer = eng::layerByName("UI");
+  Utils::SetLayerAll(n, "UI");
+  // The meshes of the item and its parts (a model's look is often a child), in its own frame.
+  const eng::Bounds look = Utils::GetAllBounds(*n);
   // Slot units are the slot's own size (a slot is scaled to its width in pixels), so the item
   // keeps its world size counted in slot units rather than in screen pixels.
   eng::Vec3 size = n->lossyScale();
@@ -68,14 +70,11 @@ void DragableSimple::PickObject() {
   n->setLocalScale(size);
   n->setLocalEulerAngles({45, 45, 90});
   n->setLocalPosition({0, 0, -25});
-  auto* mf = n->get<eng::MeshFilter>();
-  const eng::Mesh* mesh = mf ? mf->mesh.get() : nullptr;
-  if (mesh) {
-    float e = Utils::getMaxElement(mesh->bounds.extents());
+  if (look.max.x >= look.min.x) {
+    float e = Utils::getMaxElement(look.extents());
     if (e > 0) n->setLocalScale(n->localScale() * (0.5f / (e * 1.4142135f)));
-    // The mesh centre, not the node's origin, sits at (0, 0, -25).
-    n->setLocalPosition(n->localPosition() -
-                        n->localRotation() * (n->localScale() * mesh->bounds.center()));
+    // The look's centre, not the node's origin, sits at (0, 0, -25).
+    n->setLocalPosition(n->localPosition() - n->localRotation() * (n->localScale() * look.center()));
   }
   if (seen) {
     // It flies from where it lay to its slot, so the player sees where it went.

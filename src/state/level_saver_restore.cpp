@@ -119,13 +119,13 @@ void LevelSaver::Restore(const AllData& data) {
       }
       parents.add(n);
     }
-    if (n->parent() && contains(n->parent()->name, "slot")) scene_nodes::setLayer(n, "Default");
+    if (n->parent() && contains(n->parent()->name, "slot")) Utils::SetLayerAll(n, "Default");
     eng::Node* parent = parents.find(o.parent);
     if (parent == n || (parent && n->isAncestorOf(parent))) {
       skipped.push_back(o.name);  // a parent inside its own subtree: keep the node where it is
     } else {
       n->setParent(parent, true);
-      if (contains(o.parent, "slot")) scene_nodes::setLayer(n, "UI");
+      if (contains(o.parent, "slot")) Utils::SetLayerAll(n, "UI");
     }
     n->setLocalPosition(o.pos);
     n->setLocalRotation(o.rot);

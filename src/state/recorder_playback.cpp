@@ -95,7 +95,7 @@ void Recorder::applyTfm(const Tfm& e, Index& index) {
     parent = Global::Level ? Global::Level->parent() : nullptr;
   } else if (!e.par.empty()) {
     parent = lookup(index, e.par);
-    scene_nodes::setLayer(n, contains(e.par, "slot") ? "UI" : "Default");
+    Utils::SetLayerAll(n, contains(e.par, "slot") ? "UI" : "Default");
   }
   if (parent != n && !(parent && n->isAncestorOf(parent))) n->setParent(parent, false);
   eng::Vec3 pos = e.pos.V3f();

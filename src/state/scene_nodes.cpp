@@ -58,11 +58,6 @@ eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::s
   return copy;
 }
 
-void setLayer(eng::Node* n, const std::string& layer) {
-  int l = eng::layerByName(layer);
-  if (n && l >= 0) n->layer = l;
-}
-
 eng::Node* inactiveCopy(eng::World& w, const eng::Node& source, const std::string& name) {
   std::unique_ptr<eng::Node> copy = source.cloneTree();
   copy->name = name;

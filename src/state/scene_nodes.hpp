@@ -33,8 +33,6 @@ const eng::Node* templateSource(const std::string& base, const eng::Node* fallba
 // `fallback`; null when neither exists or `base` is not a safe name.
 eng::Node* copyFromTemplate(eng::World& w, const std::string& name, const std::string& base,
                             const eng::Node* fallback);
-// Moves one node (not its children) to the named layer.
-void setLayer(eng::Node* n, const std::string& layer);
 // A copy of source next to it (same parent), kept inactive so none of its behaviours wake.
 eng::Node* inactiveCopy(eng::World& w, const eng::Node& source, const std::string& name);
 

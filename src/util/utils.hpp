@@ -109,6 +109,9 @@ class Utils {
   static eng::Node* FindParentCon(eng::Node* current, const std::string& name);
   // The first node of that name that is seen now: inactive branches are skipped.
   static eng::Node* FindActiveChild(eng::Node* current, const std::string& name);
+  // The node and everything under it on the named layer: an item built of parts goes into a
+  // slot, where only the UI camera draws, or back into the level, as a whole.
+  static void SetLayerAll(eng::Node* n, const std::string& layer);
   // t's name loses "(Clone)" and surrounding blanks; then every node of t's subtree gets p
   // appended.
   static void Instprefix(eng::Node* t, const std::string& p);

@@ -3,6 +3,8 @@
 
 #include "util/utils.hpp"
 
+#include "engine/content.hpp"
+
 int Utils::GetNums(const std::string& s) {
   std::string kept;
   for (char ch : s)
@@ -40,6 +42,12 @@ eng::Node* Utils::FindActiveChild(eng::Node* current, const std::string& name) {
   for (const auto& c : current->children())
     if (eng::Node* n = FindActiveChild(c.get(), name)) return n;
   return nullptr;
+}
+
+void Utils::SetLayerAll(eng::Node* n, const std::string& layer) {
+  int l = eng::layerByName(layer);
+  if (!n || l < 0) return;
+  n->visit([l](eng::Node& x) { x.layer = l; });
 }
 
 void Utils::Instprefix(eng::Node* t, const std::string& p) {
