@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/quit.hpp"
+#include "contrast.hpp"
 #include "engine/animation.hpp"
 #include "engine/back_key.hpp"
 #include "engine/content.hpp"
@@ -525,30 +526,27 @@ TEST_F(LevelUITest, LayoutFitsEveryAspect) {
   }
 }
 
-namespace {
-double luminance(const Color& c) {
-  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-double contrast(const Color& a, const Color& b) {
-  double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-}  // namespace
-
-// Every text of the level UI, themed as the level shows it, reads at 4.5:1 or better against
-// the nearest solid picture behind it.
+// Every text of the level UI, themed as the level shows it and with every panel open, reads at
+// 4.5:1 or better against what the UI draws behind it, wherever the 3D picture shows through.
 TEST_F(LevelUITest, EveryLabelHasReadableContrast) {
   start();
+  LevelUI& u = ui();
+  for (CanvasGroup* g : {u.cgDone.get(), u.cgPause.get(), u.cgConfex.get(), u.cgConfres.get()}) {
+    g->node()->setActive(true);
+    g->alpha = 1;
+  }
+  u.cgBreak->setActive(true);
+  find("SkipButton")->setActive(true);
+  w.ensureService<UIEvents>().layoutAll();
+  Canvas& canvas = *ui().node()->get<Canvas>();
   int checked = 0;
-  for (Text* t : ui().node()->getAllInChildren<Text>(true)) {
-    const Image* behind = nullptr;
-    for (Node* n = t->node()->parent(); n && !behind; n = n->parent())
-      if (const Image* img = n->get<Image>(); img && img->color.a >= 0.9f) behind = img;
+  for (Text* t : ui().node()->getAllInChildren<Text>(false)) {
     // A button that is switched off is dimmed on purpose.
     const Button* b = t->node()->parent() ? t->node()->parent()->get<Button>() : nullptr;
-    if (!behind || (b && !b->interactable)) continue;
-    EXPECT_GE(contrast(t->color, behind->color), 4.5) << t->node()->parent()->name << " '" << t->text << "'";
+    if (t->text.empty() || (b && !b->interactable)) continue;
+    contrast::Behind behind = contrast::behind(canvas, *t);
+    EXPECT_TRUE(behind.known()) << t->node()->parent()->name << " '" << t->text << "' lies on the 3D picture";
+    EXPECT_GE(behind.worst(t->color), 4.5) << t->node()->parent()->name << " '" << t->text << "'";
     ++checked;
   }
   EXPECT_GT(checked, 15);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/content_setup.hpp"
+#include "contrast.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "engine/back_key.hpp"
 #include "engine/camera.hpp"
@@ -398,6 +399,37 @@ TEST(Menu, TheTitleStaysInViewAtEveryAspect) {
     EXPECT_GT(left, 0.f);
     EXPECT_LT(right, screen.x);
   }
+}
+
+// Every text of the menu on a button, a panel or a card reads at 4.5:1 or better against what its
+// canvas draws behind it, with every panel open and the cards built. Only the title's heading and
+// subtitle lie on the 3D picture alone; they are measured rendered (text_contrast_test.cpp).
+TEST(Menu, EveryTextReadsAgainstWhatItLiesOn) {
+  MenuWorld m(2);
+  prefs().setInt("launchfirst", 1);
+  ASSERT_TRUE(m.start());
+  m.tap("ButtonPlay");  // builds the level cards
+  m.run(1.5);
+  for (const char* panel : {"SettingsMenu", "ConfirmReset", "ButtonRate", "ButtonMore", "LevelDone"})
+    m.node(panel)->setActive(true);
+  m.w.ensureService<UIEvents>().layoutAll();
+  std::set<std::string> overPicture;
+  int checked = 0;
+  for (const char* name : {"CanvasMenu", "CanvasLevels", "CanvasTitle"}) {
+    Node* root = m.node(name);
+    for (Text* t : root->getAllInChildren<Text>(false)) {
+      if (t->text.empty()) continue;
+      contrast::Behind b = contrast::behind(*root->get<Canvas>(), *t);
+      if (!b.known()) {
+        overPicture.insert(t->node()->name);
+        continue;
+      }
+      EXPECT_GE(b.worst(t->color), 4.5) << t->node()->name << " '" << t->text << "'";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 12);
+  EXPECT_EQ(overPicture, (std::set<std::string>{"Title", "Subtitle"}));
 }
 
 TEST(Menu, TheSwayRestartsFromZeroAfterAFlightAndIsFullAfterOneSecond) {
