@@ -91,8 +91,12 @@ std::string sampleTrack() {
     st.track.push_back(s);
   }
   st.tasks = {{"t1", 1.0}, {"t2", 2.0}};
-  // In "t2" the finger presses Box a little right of the centre, slides and lifts.
-  st.touches = {{1.2, Recorder::Touch::kDown, 0.1, 0.0, "Box"},
+  // In "t2" a drag that starts on Box turns the camera; then the finger presses Slider a little
+  // right of the centre, slides it and lifts.
+  st.touches = {{1.05, Recorder::Touch::kDown, -0.3, 0.0, "Box"},
+                {1.1, Recorder::Touch::kMove, 0.0, 0.0, ""},
+                {1.15, Recorder::Touch::kUp, 0.0, 0.0, ""},
+                {1.2, Recorder::Touch::kDown, 0.1, 0.0, "Slider"},
                 {1.3, Recorder::Touch::kMove, 0.2, 0.0, ""},
                 {1.4, Recorder::Touch::kUp, 0.2, 0.0, ""}};
   return eng::toJsonText(st);
@@ -280,7 +284,7 @@ TEST(RecorderPlayback, TheFingerFollowsTheRecordedTouches) {
   EXPECT_EQ(h.r().FirstPress("t1"), nullptr) << "nothing is pressed in the first task";
   const Recorder::Touch* press = h.r().FirstPress("t2");
   ASSERT_NE(press, nullptr);
-  EXPECT_EQ(press->on, "Box");
+  EXPECT_EQ(press->on, "Slider") << "the drag on Box turned the camera: Box is not the thing to touch";
   EXPECT_EQ(h.r().Gesture(press).size(), 3u) << "press, move, release";
 
   h.r().Play("t2", 0, 0);  // the replay clock starts at 1.0 and moves 0.25 s a frame

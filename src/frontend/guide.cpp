@@ -86,6 +86,11 @@ bool Guide::targetPoint(eng::Vec2& px) const {
   }
   eng::Node* n = levelNode(on);
   if (!n || !Global::Camera) return false;
+  // The sand is wide: the finger goes where the recorded tap was, not to its middle.
+  if (n->get<Ground>()) {
+    px = Recorder::TouchScreenPoint(*world(), gesture_.front());
+    return true;
+  }
   const auto* c = n->get<eng::Collider>();
   eng::Vec3 p = c ? c->worldBounds().center() : n->position();
   eng::Vec3 s = Global::Camera->worldToScreenPoint(p);

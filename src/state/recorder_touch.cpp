@@ -8,6 +8,7 @@
 #include "engine/ui.hpp"
 #include "engine/world.hpp"
 #include "frontend/level_ui.hpp"
+#include "objects/dragable_simple.hpp"
 #include "objects/inventory.hpp"
 #include "objects/press_hit.hpp"
 #include "runtime/global.hpp"
@@ -87,14 +88,27 @@ static bool alreadyDone(const std::string& on) {
   return !n || (Global::CC && Global::CC->target.get() == n);
 }
 
+// A press that travelled on something that does not move turned the camera: the thing under
+// the finger was only where the drag began.
+static bool turnedTheCamera(const std::vector<Recorder::Touch>& all, size_t press) {
+  const Recorder::Touch& p = all[press];
+  eng::Node* n = Utils::FindActiveChild(Global::Level.get(), p.on);
+  if (n && n->get<DragableSimple>()) return false;
+  for (size_t i = press + 1; i < all.size() && all[i].ph != Recorder::Touch::kDown; ++i)
+    if (std::hypot(all[i].x - p.x, all[i].y - p.y) > CameraController::kTapRadius) return true;
+  return false;
+}
+
 const Recorder::Touch* Recorder::FirstPress(const std::string& reco) {
   std::shared_ptr<const Steps> solution = track();
   float start = 0, dur = 0;
   Segment(*solution, reco, start, dur);
-  for (const Touch& t : solution->touches) {
+  const std::vector<Touch>& all = solution->touches;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Touch& t = all[i];
     if (t.tm < start) continue;
     if (t.tm >= static_cast<double>(start) + dur) break;
-    if (t.ph != Touch::kDown || t.on.empty() || alreadyDone(t.on)) continue;
+    if (t.ph != Touch::kDown || t.on.empty() || alreadyDone(t.on) || turnedTheCamera(all, i)) continue;
     return &t;
   }
   return nullptr;
