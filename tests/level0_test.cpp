@@ -9,11 +9,13 @@
 #include "app/content_setup.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "engine/content.hpp"
+#include "engine/physics.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
+#include "frontend/guide.hpp"
 #include "frontend/level_ui.hpp"
 #include "engine/camera.hpp"
 #include "state/recorder.hpp"
@@ -79,6 +81,35 @@ TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
   EXPECT_EQ(LinesStarting(run, "task completed: ").size(), 4u) << "no task is done twice";
   EXPECT_EQ(prefs().getInt("Level0.shard1", 0), 1);
   EXPECT_EQ(run.sceneAfter, "Title");
+}
+
+// The boat is reached by a tap on the sand, the one move of its kind in the level, so Level 0
+// teaches it: its point of view has no marker to tap, and once the spyglass is picked the next
+// thing to touch in the recorded solution is the sand (the camera turns before it are passed
+// over), which the guide knows as a ground tap.
+TEST(Level0, TheWayToTheBoatIsATapOnTheSand) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  setResourcesDir(app::contentRoot().string());
+  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
+  World w;
+  w.fixedDeltaTime = 1.0 / 60.0;
+  app::installGameContent(w, lib);
+  ASSERT_TRUE(w.loadSceneNow("Level0"));
+  for (int i = 0; i < 600 && !(game::Global::LevelUI && game::Global::LevelUI->inited); ++i) w.tick(0);
+  ASSERT_TRUE(game::Global::Recorder);
+  Node* boat = w.find("pointBoat");
+  ASSERT_TRUE(boat);
+  const Collider* marker = boat->get<Collider>();
+  EXPECT_TRUE(!marker || !marker->enabled()) << "a marker would be tapped instead";
+  const game::Recorder::Touch* next = game::Global::Recorder->FirstPress("spyglass");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->on, "Spyglass");
+  Utils::FindChild(game::Global::Level.get(), "Spyglass")->setActive(false);  // as if picked
+  next = game::Global::Recorder->FirstPress("spyglass");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(game::Guide::KindOf(next->on), "ground") << next->on;
+  game::Templates::SetLoader(nullptr);
 }
 
 TEST(LevelSandbox, EveryInteractionReachesTheScriptByGestures) {
