@@ -54,6 +54,7 @@ TEST(ContentFamily, MembersAreNamedNumberedAndLaidOut) {
     {"family": "Jhole{n}", "count": 20, "node": {}},
     {"family": "ring{r:2}", "count": 4, "first": 0, "circle": {"radius": 2, "face": true},
      "node": {"position": [0, 1, 0]}},
+    {"family": "gap{n}", "count": 3, "skip": [1], "line": {"step": [1, 0, 0]}, "node": {"position": [5, 0, 0]}},
     {"family": "board{b}", "count": 2, "line": {"step": [10, 0, 0]}, "node": {"children": [
       {"family": "b{b}peg{p}", "count": 3, "line": {"step": [0, 0, 1]}, "node": {"prefab": "Peg"},
        "members": {"2": {"overrides": {"Cap": {"active": false}}}}}]}}
@@ -82,6 +83,9 @@ TEST(ContentFamily, MembersAreNamedNumberedAndLaidOut) {
   ASSERT_TRUE(r1 && level->findChild("ring00") && level->findChild("ring03"));
   near(r1->localPosition(), {2, 1, 0}, "ring01");
   near(r1->localRotation() * Vec3(0, 0, 1), {1, 0, 0}, "ring01 faces out");
+
+  // With its first member skipped, a family still lays out from the node's position.
+  near(level->findChild("gap2")->localPosition(), {6, 0, 0}, "gap2");
 
   // Nested families see the outer number; members of a prefab take overrides by path.
   Node* peg = level->findChild("b2peg3");

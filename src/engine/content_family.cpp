@@ -269,8 +269,11 @@ void ContentBuilder::family(std::vector<std::unique_ptr<Node>>& out, const Docum
     }
   }
 
+  // The layout starts from the node's own pose, which every member is built with: taken from
+  // the first member built, since the first of the family may be skipped.
   Vec3 basePos = Vec3(0.f);
   Quat baseRot = identityQuat();
+  bool based = false;
   std::string nodePtr = ptr + "/node";
   for (long k = 0; k < count; ++k) {
     long number = first + k;
@@ -279,11 +282,12 @@ void ContentBuilder::family(std::vector<std::unique_ptr<Node>>& out, const Docum
     Json member = substituteAll(*node, ph->var, number);
     member["name"] = name;
     std::unique_ptr<Node> n = build(doc, member, nodePtr, parentPath, static_cast<size_t>(k), depth);
-    if (k == 0 || lay.kind != Layout::Kind::Same) {
-      if (k == 0) {
-        basePos = n->localPosition();
-        baseRot = n->localRotation();
-      }
+    if (!based) {
+      basePos = n->localPosition();
+      baseRot = n->localRotation();
+      based = true;
+    }
+    if (lay.kind != Layout::Kind::Same) {
       n->setLocalPosition(basePos + lay.offset(k));
       if (lay.face) n->setLocalRotation(lay.turn(k) * baseRot);
     }
