@@ -1,0 +1,294 @@
+// Level 2 played from its opening flight to the open gate by the autoplayer's gestures, its
+// hints and its reopenings; and its own puzzle rules on the shipped scene, one interaction at a
+// time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "app/content_setup.hpp"
+#include "autoplay/autoplayer.hpp"
+#include "engine/content.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
+#include "engine/prefs.hpp"
+#include "engine/resources.hpp"
+#include "engine/world.hpp"
+#include "frontend/cutscene.hpp"
+#include "frontend/level_ui.hpp"
+#include "levels/level2.hpp"
+#include "objects/dragable_simple.hpp"
+#include "runtime/cp.hpp"
+#include "runtime/global.hpp"
+#include "runtime/level_link.hpp"
+#include "runtime/templates.hpp"
+#include "util/utils.hpp"
+#include "temp_dir.hpp"
+
+using namespace eng;
+using namespace game;
+
+namespace {
+
+const std::vector<std::string> kTasks{"squarekey", "circles1",   "trianglekey", "tumblers",
+                                      "spiralpuzzle", "buttons", "origami1",    "lanternkey",
+                                      "hatchpuzzle", "origami2", "bigcircles",  "gatepuzzle",
+                                      "origami3",  "endkey"};
+
+struct LevelRun {
+  autoplay::Autoplayer::Result result = autoplay::Autoplayer::Result::Running;
+  std::string finalLine, sceneAfter;
+  std::vector<std::string> log;
+  std::vector<std::string> starting(const std::string& head) const {
+    std::vector<std::string> out;
+    for (auto& l : log)
+      if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
+    return out;
+  }
+};
+
+LevelRun play(bool hints = false, bool reopen = false) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level2");
+  // Played as the level it is: levels 0 to 2 open.
+  prefs().setInt("level", 2);
+  Global::curlevel = 2;
+  setResourcesDir(app::contentRoot().string());
+  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
+  World w;
+  w.fixedDeltaTime = 1.0 / 60.0;
+  app::installGameContent(w, lib);
+  LevelRun run;
+  auto old = setLogSink([&](LogLevel, const std::string& l) { run.log.push_back(l); });
+  EXPECT_TRUE(w.loadSceneNow("Level2"));
+  ContentErrors errors;
+  auto wt = autoplay::loadWalkthrough(*lib, "Level2", errors);
+  EXPECT_TRUE(wt);
+  if (wt) {
+    autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
+    ap->hints = hints;
+    ap->reopen = reopen;
+    Ref<autoplay::Autoplayer> ref(ap);
+    for (int i = 0; i < 60 * 1800 && ref && ref->running(); ++i) w.tick(0);
+    if (ref) {
+      run.result = ref->result();
+      run.finalLine = ref->finalLine();
+    }
+  }
+  run.sceneAfter = w.sceneName();
+  setLogSink(old);
+  Templates::SetLoader(nullptr);
+  return run;
+}
+
+}  // namespace
+
+TEST(Level2, PlaysThroughItsWalkthroughByGestures) {
+  LevelRun run = play();
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  EXPECT_EQ(run.starting("task completed: "), kTasks);
+  EXPECT_EQ(prefs().getInt("Level2.shard1", 0), 1);
+  EXPECT_EQ(prefs().getInt("Level2.shard2", 0), 1);
+  EXPECT_EQ(prefs().getInt("level", 0), 3) << "level 3 is open";
+  EXPECT_EQ(run.sceneAfter, "Title");
+  EXPECT_TRUE(run.starting("error").empty()) << run.starting("error")[0];
+}
+
+TEST(Level2, EveryHintReplaysAndLeavesTheLevelAsItWas) {
+  LevelRun run = play(true, false);
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  std::vector<std::string> replayed;
+  for (auto& l : run.starting("autoplay: hint for task '"))
+    if (l.find("replayed; the level is as it was") != std::string::npos)
+      replayed.push_back(l.substr(0, l.find('\'')));
+  EXPECT_EQ(replayed, kTasks);
+}
+
+TEST(Level2, LeftAndReopenedAfterEveryTaskItStillEnds) {
+  LevelRun run = play(false, true);
+  ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
+  EXPECT_EQ(run.starting("autoplay: reopened Level2 from its snapshot").size(), kTasks.size() - 1)
+      << "after every task but the last, whose key ends the level";
+  EXPECT_EQ(run.starting("task completed: "), kTasks) << "no task is done twice";
+  EXPECT_EQ(prefs().getInt("Level2.shard2", 0), 1);
+}
+
+namespace {
+// The shipped level, started, driven one interaction at a time as its objects report them.
+struct Level2World {
+  World w;
+  LogCapture quiet;
+  Level2World() {
+    prefs().deleteAll();
+    Utils::DeleteSaved("Level2");
+    setResourcesDir(app::contentRoot().string());
+    app::installGameContent(w, std::make_shared<ContentLibrary>(app::contentRoot(), "content"));
+    w.fixedDeltaTime = 1.0 / 30;
+  }
+  ~Level2World() { Templates::SetLoader(nullptr); }
+  bool start() {
+    if (!w.loadSceneNow("Level2")) return false;
+    for (int i = 0; i < 600; ++i) {
+      w.tick(0);
+      if (Global::LevelUI && Global::LevelUI->inited && CP::CheckCoroutines()) return true;
+    }
+    return false;
+  }
+  Level2& script() { return *dynamic_cast<Level2*>(Global::Process.get()); }
+  Node* at(const std::string& name) { return script().BN(name); }
+  void interact(Node* t1, Node* t2) {
+    script().startRoutine(script().Interaction(t1, t2));
+    for (int i = 0; i < 3000; ++i) {
+      w.tick(0);
+      if (CP::CheckCoroutines() && !level::Busy() && !Cutscene::isPlaying) break;
+    }
+    for (int i = 0; i < 3; ++i) w.tick(0);  // a task lands in the first quiet frame
+  }
+  void self(const std::string& name) { interact(at(name), at(name)); }
+  bool done(const std::string& task) {
+    for (auto& t : script().Tasks)
+      if (t.key == task) return t.value;
+    return false;
+  }
+  std::bitset<20> buttons() {
+    std::bitset<20> b;
+    for (int k = 1; k <= 20; ++k) b[k - 1] = LevelScript::GetPress(at("Jbutton" + std::to_string(k)));
+    return b;
+  }
+};
+}  // namespace
+
+// Every start the wall can show (its first state and the one the reset lever gives) can be
+// brought to all twenty down: the presses' effects are independent over two states, so every
+// pattern of buttons is reachable from every other.
+TEST(Level2Rules, EveryButtonPatternCanBeSolved) {
+  std::vector<std::bitset<20>> rows;
+  for (int n = 1; n <= 20; ++n) {
+    std::bitset<20> r;
+    r[n - 1] = true;
+    for (auto [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}})
+      if (int m = Level2::Jbuttons(n, dx, dy); m > 0) r[m - 1] = true;
+    rows.push_back(r);
+  }
+  int rank = 0;
+  for (int col = 0; col < 20; ++col) {
+    auto pivot = std::find_if(rows.begin() + rank, rows.end(), [&](auto& r) { return r[col]; });
+    if (pivot == rows.end()) continue;
+    std::swap(*pivot, rows[rank]);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (i != static_cast<size_t>(rank) && rows[i][col]) rows[i] ^= rows[rank];
+    ++rank;
+  }
+  EXPECT_EQ(rank, 20);
+}
+
+TEST(Level2Rules, AButtonFlipsItsNeighboursAndTheLeverReleasesAll) {
+  struct Case {
+    int button, flipped;
+  };
+  for (Case c : {Case{1, 3}, Case{20, 3}, Case{2, 4}, Case{9, 4}, Case{6, 5}, Case{15, 5}}) {
+    SCOPED_TRACE(c.button);
+    Level2World lw;
+    ASSERT_TRUE(lw.start());
+    std::bitset<20> before = lw.buttons();
+    Node* b = lw.at("Jbutton" + std::to_string(c.button));
+    lw.script().TogglePress(b);  // as the press does before it reports
+    lw.interact(b, b);
+    EXPECT_EQ((before ^ lw.buttons()).count(), static_cast<size_t>(c.flipped));
+    EXPECT_FALSE(lw.done("buttons"));
+  }
+  Level2World lw;
+  ASSERT_TRUE(lw.start());
+  ASSERT_TRUE(lw.buttons().any());
+  Node* lever = lw.at("ResetJ");
+  lw.script().SetAngleSnap(lever, 2);
+  lw.interact(lever, lever);
+  EXPECT_TRUE(lw.buttons().none());
+}
+
+TEST(Level2Rules, TheDialLockKeepsItsStepOnAWrongAngleAndLocksAfterTheSixth) {
+  Level2World lw;
+  ASSERT_TRUE(lw.start());
+  Level2& s = lw.script();
+  auto turn = [&](const char* dial, int angle) {
+    s.SetAngleSnap(lw.at(dial), angle / 90);
+    lw.self(dial);
+  };
+  turn("Krot2", 180);  // the first step wants 270
+  turn("Krot1", 180);  // the second step's angle, too early
+  EXPECT_FALSE(s.GetTrigger("Krot0"));
+  EXPECT_FALSE(s.GetTrigger("Krot1"));
+  const std::vector<std::pair<const char*, int>> steps{
+      {"Krot2", 270}, {"Krot1", 180}, {"Krot2", 180}, {"Krot1", 0}, {"Krot2", 90}, {"Krot1", 270}};
+  for (size_t t = 0; t < steps.size(); ++t) {
+    EXPECT_FALSE(lw.done("gatepuzzle")) << t;
+    turn(steps[t].first, steps[t].second);
+    if (t < 5) EXPECT_TRUE(s.GetTrigger("Krot" + std::to_string(t))) << t;
+  }
+  EXPECT_TRUE(lw.done("gatepuzzle"));
+  EXPECT_TRUE(LevelScript::Locked(lw.at("Krot1")));
+  EXPECT_TRUE(LevelScript::Locked(lw.at("Krot2")));
+  EXPECT_TRUE(lw.at("PointO4")->activeSelf());
+}
+
+TEST(Level2Rules, TheGearsWaitForTheLastGear) {
+  Level2World lw;
+  ASSERT_TRUE(lw.start());
+  Level2& s = lw.script();
+  const std::vector<std::pair<const char*, int>> solution{
+      {"Orot", 1},  {"Orot1", 1},  {"Orot12", 3}, {"Orot13", 0}, {"Orot2", 3},  {"Orot21", 1},
+      {"Orot22", 0}, {"Orot23", 1}, {"Orot3", 3}, {"Orot31", 3}, {"Orot32", 1}, {"Orot33", 1}};
+  for (auto [gear, snap] : solution) s.SetAngleSnap(lw.at(gear), snap);
+  lw.self("Orot");
+  EXPECT_FALSE(lw.done("bigcircles")) << "the last gear is still in the cellar";
+  lw.interact(lw.at("Orot11"), lw.at("Orpos"));
+  lw.at("Orot11")->get<DragableSimple>()->GenSpoints();  // as its first turn does
+  s.SetAngleSnap(lw.at("Orot11"), 3);
+  lw.self("Orot11");
+  EXPECT_TRUE(lw.done("bigcircles"));
+}
+
+TEST(Level2Rules, GearsTurnOnlyFromTheirCloseUp) {
+  Level2World lw;
+  ASSERT_TRUE(lw.start());
+  Level2& s = lw.script();
+  Node* gear = lw.at("Orot");
+  auto* d = gear->get<DragableSimple>();
+  auto step = [&] {  // one turn step of 90 degrees, as a drag makes it
+    d->deltaAngle = 90;
+    d->Angle += 90;
+    d->Rotate();
+    s.DragUpdate(gear);
+  };
+  const int partner = LevelScript::GetAngle(lw.at("Orot1p"));
+  step();
+  EXPECT_EQ(LevelScript::GetAngle(gear), 0) << "from the start the gear does not move";
+  EXPECT_EQ(LevelScript::GetAngle(lw.at("Orot1p")), partner);
+  // The camera standing at the close-up switches the close-up's own collider off.
+  lw.at("Opov")->get<Collider>()->setEnabled(false);
+  step();
+  EXPECT_EQ(LevelScript::GetAngle(gear), 90);
+  EXPECT_EQ(LevelScript::GetAngle(lw.at("Orot1p")), (partner + 270) % 360) << "partners turn back";
+}
+
+// With every position taken the rotor has no piece to turn; with the top one out it turns the
+// piece before the gap.
+TEST(Level2Rules, TheRotorTurnsThePieceBeforeTheGap) {
+  Level2World lw;
+  ASSERT_TRUE(lw.start());
+  Level2& s = lw.script();
+  EXPECT_EQ(s.RotorPieceToTurn(), lw.at("Piece4")) << "the left place is empty until piece 3 is set";
+  lw.interact(lw.at("Piece3"), lw.at("Pplace"));
+  EXPECT_EQ(s.RotorPieceToTurn(), nullptr);
+  Node* out = lw.at("Rswitch1");
+  s.SetAngleSnap(out, 1);
+  lw.interact(out, out);
+  ASSERT_EQ(s.SelectedPiece(), lw.at("Piece1"));
+  EXPECT_EQ(s.RotorPieceToTurn(), lw.at("Piece3"));
+  s.SetAngleSnap(out, 0);
+  lw.interact(out, out);
+  EXPECT_EQ(s.SelectedPiece(), nullptr);
+  EXPECT_EQ(lw.at("Piece1")->parent(), lw.at("Rotor1"));
+}
