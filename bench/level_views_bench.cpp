@@ -1,0 +1,124 @@
+// Render time of a level's views, offscreen at 1280x720, with the level as the player leaves
+// it (every lantern lit): the camera stands at each point of view in turn, walkable ones turned
+// as they arrive and close-ups framed, and the slowest is the level's busiest view. The loop then
+// renders that view; the counters name it and give every view's mean.
+//   LP_NUM_THREADS=2 taskset -c 6,7 build/papershards_bench --benchmark_filter=LevelViews
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/content_setup.hpp"
+#include "camera/camera_controller.hpp"
+#include "camera/pov.hpp"
+#include "engine/camera.hpp"
+#include "engine/content.hpp"
+#include "engine/gl/renderer.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/resources.hpp"
+#include "engine/sdl/gl_window.hpp"
+#include "engine/world.hpp"
+#include "frontend/cutscene.hpp"
+#include "levels/level_script.hpp"
+#include "runtime/global.hpp"
+#include "runtime/templates.hpp"
+#include "util/utils.hpp"
+
+namespace {
+
+// The level's own log lines stay out of the benchmark's table.
+struct Quiet {
+  eng::LogSink old = eng::setLogSink([](eng::LogLevel, const std::string&) {});
+  ~Quiet() { eng::setLogSink(old); }
+};
+
+double msOf(eng::gl::Renderer& r, eng::World& w, int frames) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) r.render(w);
+  glFinish();
+  auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+}
+
+void BM_LevelViews(benchmark::State& state) {
+  const std::string scene = "Level" + std::to_string(state.range(0));
+  std::string error;
+  eng::sdl::WindowConfig c;
+  c.offscreen = true;
+  auto window = eng::sdl::GlWindow::open(c, error);
+  if (!window) {
+    state.SkipWithError(("no OpenGL context: " + error).c_str());
+    return;
+  }
+  Quiet quiet;
+  {
+    eng::gl::Renderer r;
+    if (!r.init(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    r.adaptShadows = false;
+    r.shadowQuality = eng::gl::ShadowQuality::Off;
+    eng::prefs().deleteAll();
+    Utils::DeleteSaved(scene);
+    eng::setResourcesDir(app::contentRoot().string());
+    eng::World w;
+    w.fixedDeltaTime = 1.0 / 60;
+    w.screenSize = window->drawableSize();
+    app::installGameContent(w, std::make_shared<eng::ContentLibrary>(app::contentRoot(), "content"));
+    if (!w.loadSceneNow(scene)) {
+      state.SkipWithError(("cannot load " + scene).c_str());
+      return;
+    }
+    for (int i = 0; i < 1200; ++i) {
+      w.tick(0);
+      if (game::Cutscene::isPlaying) game::Cutscene::Skip();
+    }
+    auto* script = dynamic_cast<game::LevelScript*>(game::Global::Process.get());
+    eng::Camera* cam = game::Global::Camera.get();
+    if (!script || !cam) {
+      state.SkipWithError("the level did not start");
+      return;
+    }
+    script->startRoutine(script->Lanterns(1, 100, true));
+    for (int i = 0; i < 3; ++i) w.tick(0);
+    r.render(w);  // the first frame uploads the meshes
+    std::string busiest;
+    double worst = 0, sum = 0;
+    eng::Vec3 bestPos{0.f};
+    eng::Quat bestRot = eng::identityQuat();
+    int views = 0;
+    for (game::POV* p : w.findAll<game::POV>()) {
+      eng::Node& at = *p->node();
+      eng::Vec3 pos;
+      eng::Quat rot;
+      game::CloseUpPose(at, *cam, pos, rot);
+      cam->orthographic = false;
+      cam->node()->setPositionAndRotation(pos, rot);
+      double ms = msOf(r, w, 8);
+      sum += ms;
+      ++views;
+      if (ms > worst) {
+        worst = ms;
+        busiest = at.name;
+        bestPos = pos;
+        bestRot = rot;
+      }
+    }
+    cam->node()->setPositionAndRotation(bestPos, bestRot);
+    for (auto _ : state) {
+      r.render(w);
+      glFinish();
+    }
+    state.counters["views"] = views;
+    state.counters["mean_ms"] = views ? sum / views : 0;
+    state.counters["busiest_ms"] = worst;
+    state.counters["triangles"] = static_cast<double>(r.stats().triangles);
+    state.SetLabel("busiest: " + busiest);
+    game::Templates::SetLoader(nullptr);
+  }
+}
+BENCHMARK(BM_LevelViews)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
