@@ -216,6 +216,9 @@ TEST(Level2Rules, TheDialLockKeepsItsStepOnAWrongAngleAndLocksAfterTheSixth) {
     s.SetAngleSnap(lw.at(dial), angle / 90);
     lw.self(dial);
   };
+  // The gears light 20-26 before the gate; the gate lights the rest without lighting 26 twice.
+  s.startRoutine(s.Lanterns(20, 26, true));
+  lw.w.tick(0);
   turn("Krot2", 180);  // the first step wants 270
   turn("Krot1", 180);  // the second step's angle, too early
   EXPECT_FALSE(s.GetTrigger("Krot0"));
@@ -231,6 +234,10 @@ TEST(Level2Rules, TheDialLockKeepsItsStepOnAWrongAngleAndLocksAfterTheSixth) {
   EXPECT_TRUE(LevelScript::Locked(lw.at("Krot1")));
   EXPECT_TRUE(LevelScript::Locked(lw.at("Krot2")));
   EXPECT_TRUE(lw.at("PointO4")->activeSelf());
+  int lit26 = 0;
+  lw.at("Lantern26")->visit([&](Node& n) { lit26 += n.name == "LanternOn26"; });
+  EXPECT_EQ(lit26, 1);
+  EXPECT_NE(lw.at("LanternOn32"), nullptr);
 }
 
 TEST(Level2Rules, TheGearsWaitForTheLastGear) {
