@@ -28,7 +28,7 @@ const char* const kTokens[] = {
     "{", "}", "[", "]", "\"", ":", ",", "null", "true", "false", "-1", "0", "1e300", "-1e39",
     "3.4e38", "2147483648", "-2147483649", "1e-45", "NaN", "100000000", "360", "1e6", "//",
     "/*", "*/", "\\u0000", "\\ud800", "\"name\"", "\"pos\"", "\"rot\"", "\"scale\"", "\"ds\"",
-    "\"snap\"", "\"tasks\"", "\"level\"", "\"t\"", "\"tm\"", "\"key\"", "\"value\"", "RIFF",
+    "1e400", "\"snap\"", "\"tasks\"", "\"level\"", "\"t\"", "\"tm\"", "\"key\"", "\"value\"", "RIFF",
     "WAVE", "fmt ", "data", "\x89PNG\r\n\x1a\n", "IHDR", "IDAT", "\n", " \"x\" "};
 
 class Mutator {

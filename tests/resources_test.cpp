@@ -61,12 +61,15 @@ TEST_F(Res, EscapingNamesYieldNothingAndWarn) {
 TEST_F(Res, JsonAllowsCommentsAndNamesTheFault) {
   put("a.jsonc", "// header\n{\"k\": /* inline */ 2}\n");
   put("bad.json", "{\"k\": 2,,}");
+  put("huge.json", "{\"k\": 1e400}");  // past a double: the parser throws another kind
   EXPECT_EQ(loadResourceJson("a").value()["k"], 2);
-  try {
-    loadResourceJson("bad");
-    FAIL();
-  } catch (const ResourceError& e) {
-    EXPECT_NE(std::string(e.what()).find("resource bad"), std::string::npos);
+  for (const char* name : {"bad", "huge"}) {
+    try {
+      loadResourceJson(name);
+      ADD_FAILURE() << name << ": accepted";
+    } catch (const ResourceError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("resource ") + name), std::string::npos);
+    }
   }
 }
 

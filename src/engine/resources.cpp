@@ -91,7 +91,7 @@ std::optional<Json> loadResourceJson(const std::string& name) {
                         std::to_string(fault->column));
   try {
     return Json::parse(*text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // also a number too large for a double
     throw ResourceError("resource " + name + ": not valid JSON: " + e.what());
   }
 }
