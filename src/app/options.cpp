@@ -45,6 +45,8 @@ const char* usageText() {
          "  --authoring-dir DIR where --make-preview and --make-shapes write (default: the\n"
          "                      source content/)\n"
          "  --seed N            seed of the random numbers (fixed under --autoplay and --record)\n"
+         "  --quick             origami figures count as folded as soon as a flap is turned (to\n"
+         "                      try a level's later tasks quickly)\n"
          "  --help, --version\n";
 }
 
@@ -152,6 +154,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.seed = static_cast<uint32_t>(s);
+    } else if (a == "--quick") {
+      o.quick = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

@@ -30,6 +30,7 @@ struct Options {
   bool makeShapes = false;    // write the scene's origami figure files and exit
   std::string authoringDir;   // where authoring commands write; empty: the source content/
   std::optional<uint32_t> seed;  // --seed: the world's random numbers
+  bool quick = false;  // --quick: origami figures count as folded without their shape tested
   bool help = false;
   bool version = false;
 };

@@ -20,6 +20,7 @@
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
 #include "frontend/locale.hpp"
+#include "runtime/global.hpp"
 #include "runtime/templates.hpp"
 
 namespace app {
@@ -89,6 +90,7 @@ int run(const Options& opts) {
   if ((o.makePreview || o.makeShapes) && o.dataDir.empty()) r->freshData.emplace();
   r->content = std::make_shared<eng::ContentLibrary>(contentRoot(), "content");
   if (o.checkContent) return checkContent(r->content);
+  game::Global::quick = o.quick;
   // A run killed while writing a snapshot or the preferences left its temporary file behind.
   eng::removeWriteLeftovers(eng::dataDir());
 

@@ -361,7 +361,15 @@ eng::Routine Autoplayer::slideStep(const Step& s, uint64_t lastFrame, Outcome& o
   if (!targetAndCamera(s.target, n, cam, out)) co_return;
   std::string why;
   std::optional<SlideControl> c = reads::slidable(*n, why);
-  std::optional<eng::Vec3> goal = c ? reads::slideGoal(*n, s.index, s.fraction, why) : std::nullopt;
+  std::optional<eng::Vec3> goal;
+  if (c && !s.to.empty()) {
+    if (eng::Node* over = reads::sceneNode(w, s.to))
+      goal = reads::slideGoalOver(*n, *over);
+    else
+      why = "there is no '" + s.to + "' to slide '" + s.target + "' over";
+  } else if (c) {
+    goal = reads::slideGoal(*n, s.index, s.fraction, why);
+  }
   if (!c || !goal) {
     out.fail(why);
     co_return;
@@ -433,6 +441,11 @@ eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
     out.fail("the level has no main camera");
     co_return;
   }
+  // At a close-up point the view cannot turn; what it frames is in view there.
+  if (!s.target.empty()) {
+    if (!reads::cameraLocked()) co_await orbitToward(s.target, out);
+    co_return;
+  }
   if (reads::cameraLocked()) {
     out.fail("the camera stands at a close-up point and cannot turn");
     co_return;
@@ -459,6 +472,47 @@ eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
     co_return;
   }
   co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h), kOrbitHold);
+}
+
+// Looks round by drags, as a player does, until `name` stands near the middle of the view:
+// each drag turns by the yaw still missing (the camera turns 100 degrees per view width), at
+// most two fifths of the view at a time.
+eng::Routine Autoplayer::orbitToward(std::string name, Outcome& out) {
+  eng::World& w = *world();
+  for (int i = 0; i < 12; ++i) {
+    eng::Camera* cam = reads::mainCamera(w);
+    eng::Node* n = reads::sceneNode(w, name);
+    if (!cam || !n) {
+      out.fail(!cam ? "the level has no main camera" : "there is no '" + name + "' to turn to");
+      co_return;
+    }
+    eng::Vec3 local = cam->node()->inverseTransformPoint(n->position());
+    float yaw = glm::degrees(std::atan2(local.x, local.z));
+    float pitch = glm::degrees(std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)));
+    if (std::fabs(yaw) < 12.f && std::fabs(pitch) < 22.f) co_return;
+    eng::Rect view = cam->pixelRect();
+    eng::Vec2 travel(-yaw / 100.f * view.w, std::fabs(pitch) < 22.f ? 0.f : -pitch / 100.f * view.w);
+    eng::Vec2 most(0.4f * view.w, 0.4f * view.h);
+    travel = glm::clamp(travel, -most, most);
+    // A small remainder still needs a drag, not a tap.
+    const float least = (kOrbitMin + 0.02f) * std::max(view.w, view.h);
+    if (glm::length(travel) < least) travel *= least / std::max(glm::length(travel), 1e-3f);
+    Aim aim = aimAtEmpty(w, *cam, reads::pressGrabs);
+    const AimPoint* start = nullptr;
+    for (auto& p : aim.points)
+      if (view.contains(p.pixel + travel)) {
+        start = &p;
+        break;
+      }
+    if (!start) {
+      out.fail("no room in the view for a drag toward '" + name + "'");
+      co_return;
+    }
+    co_await drag(w, start->pixel, travel, kOrbitStep * std::min(view.w, view.h), kOrbitHold);
+    co_await waitSettled(w.frame() + 600, out);
+    if (out.failed) co_return;
+  }
+  out.fail("the view did not come round to '" + name + "'");
 }
 
 eng::Routine Autoplayer::useStep(const Step& s, Outcome& out) {

@@ -66,6 +66,7 @@ class Autoplayer : public eng::BehaviourT<Autoplayer> {
   eng::Routine slideStep(const Step& s, uint64_t lastFrame, Outcome& out);
   eng::Routine foldStep(const Step& s, uint64_t lastFrame, Outcome& out);
   eng::Routine orbitStep(const Step& s, Outcome& out);
+  eng::Routine orbitToward(std::string name, Outcome& out);
   eng::Routine useStep(const Step& s, Outcome& out);
   eng::Routine expectStep(const Step& s, uint64_t lastFrame, Outcome& out);
   // What is wrong with an expectation now; empty when it holds.

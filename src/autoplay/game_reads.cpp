@@ -217,6 +217,14 @@ std::optional<eng::Vec3> slideGoal(eng::Node& n, int index, std::optional<float>
   return alignedToWorld(n, d->sPointsD[static_cast<size_t>(index)]);
 }
 
+eng::Vec3 slideGoalOver(eng::Node& n, const eng::Node& over) {
+  DragableSimple* d = ds(n);
+  eng::Vec3 local = n.parent() ? n.parent()->inverseTransformPoint(over.position()) : over.position();
+  eng::Vec3 a = glm::inverse(n.localRotation()) * local;
+  if (d) a = glm::clamp(a, d->boundsMin, d->boundsMax);
+  return alignedToWorld(n, a);
+}
+
 float slideSpacing(eng::Node& n) {
   DragableSimple* d = ds(n);
   if (!d) return 0;

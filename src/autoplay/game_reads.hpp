@@ -55,6 +55,8 @@ std::optional<SlideControl> slidable(eng::Node& n, std::string& why);
 // World position of a slider at a snap index or a fraction of its track.
 std::optional<eng::Vec3> slideGoal(eng::Node& n, int index, std::optional<float> fraction,
                                    std::string& why);
+// Where in its slide box the slider comes nearest the node `over` (a place marked on a board).
+eng::Vec3 slideGoalOver(eng::Node& n, const eng::Node& over);
 // Distance (world units) between neighbouring snap positions, or the track length without any.
 float slideSpacing(eng::Node& n);
 // The snap index the level script reads for the slider's position, -1 when between slots.

@@ -47,7 +47,7 @@ std::vector<std::string> extraFields(StepKind k) {
     case StepKind::Turn:
       return {"index", "angle", "tolerance", "frames"};
     case StepKind::Slide:
-      return {"index", "fraction", "frames"};
+      return {"index", "fraction", "to", "frames"};
     case StepKind::Use:
       return {"on", "frames"};
     case StepKind::Fold:
@@ -88,8 +88,10 @@ class StepReader {
     const eng::Json& v = j_[key];
     switch (step_.kind) {
       case StepKind::Orbit:
-        if (!v.is_array() || v.size() != 2 || !eng::fitsFloat(v[0]) || !eng::fitsFloat(v[1]))
-          fail(key, "'orbit' must be the pointer travel in pixels, [x, y]");
+        if (v.is_string() && !v.get<std::string>().empty())
+          step_.target = v.get<std::string>();
+        else if (!v.is_array() || v.size() != 2 || !eng::fitsFloat(v[0]) || !eng::fitsFloat(v[1]))
+          fail(key, "'orbit' must be the pointer travel in pixels, [x, y], or a node to turn to");
         else
           step_.pixels = {v[0].get<float>(), v[1].get<float>()};
         break;
@@ -140,6 +142,16 @@ class StepReader {
         }
         break;
       case StepKind::Slide:
+        if (j_.contains("to")) {
+          const eng::Json& to = j_["to"];
+          if (j_.contains("index") || j_.contains("fraction"))
+            fail("to", "give one of 'index', 'fraction' or 'to'");
+          else if (!to.is_string() || to.get<std::string>().empty())
+            fail("to", "'to' must name a node");
+          else
+            step_.to = to.get<std::string>();
+          break;
+        }
         readTarget("fraction", step_.fraction);
         if (step_.fraction && (*step_.fraction < 0 || *step_.fraction > 1))
           fail("fraction", "'fraction' must lie from 0 to 1");
@@ -222,6 +234,7 @@ std::string Step::describe() const {
   std::string s = kindKey(kind);
   switch (kind) {
     case StepKind::Orbit:
+      if (!target.empty()) return s + " to " + target;
       return s + " " + number(pixels.x) + " " + number(pixels.y);
     case StepKind::Wait:
       return s + " " + number(seconds) + " s";
@@ -232,6 +245,7 @@ std::string Step::describe() const {
       if (index >= 0) return s + " " + target + " to index " + std::to_string(index);
       if (angle) return s + " " + target + " to " + number(*angle) + " degrees";
       if (fraction) return s + " " + target + " to " + number(*fraction) + " of its track";
+      if (!to.empty()) return s + " " + target + " over " + to;
       return s + " " + target;
     case StepKind::Use:
       return on.empty() ? s + " " + target : s + " " + target + " on " + on;

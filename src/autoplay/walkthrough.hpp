@@ -21,7 +21,7 @@ enum class StepKind {
   Tap,             // an object or point of view in the scene
   Button,          // a UI button
   Turn,            // a turnable object to an angle or snap index
-  Slide,           // a slider to a snap index or a fraction of its track
+  Slide,           // a slider to a snap index, a fraction of its track or over a node
   Fold,            // an origami piece turned over by a drag across its hinge
   Orbit,           // the camera, by a drag of some pixels
   Use,             // an inventory item on a trigger
@@ -40,6 +40,7 @@ struct Step {
   int index = -1;      // Turn, Slide: snap index (>= 0 when given)
   std::optional<float> angle;     // Turn: degrees
   std::optional<float> fraction;  // Slide: 0 at boundsMin .. 1 at boundsMax
+  std::string to;                 // Slide: a node to bring the slider over
   float tolerance = 1.f;          // Turn by angle: degrees
   bool refused = false;           // Fold: the fold must be refused
   eng::Vec2 pixels{0.f};          // Orbit: pointer travel, x right, y up

@@ -55,9 +55,13 @@ void checkWalkthrough(const eng::SceneCheck& c) {
     };
     switch (s.kind) {
       case StepKind::Tap:
+      case StepKind::Orbit:
       case StepKind::Turn:
-      case StepKind::Slide:
       case StepKind::Fold: need(s.target, false); break;
+      case StepKind::Slide:
+        need(s.target, false);
+        need(s.to, false);
+        break;
       case StepKind::Use:
         need(s.target, false);
         need(s.on, false);

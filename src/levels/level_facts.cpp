@@ -6,7 +6,6 @@ namespace game {
 
 namespace {
 const bool kFacts = [] {
-  RegisterLevelFacts("Level3", {.shards = 3});
   RegisterLevelFacts("Level5", {.shards = 4});
   RegisterLevelFacts("Level6", {.shards = 3});
   RegisterLevelFacts("Level7", {.shards = 3});

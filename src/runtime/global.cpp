@@ -23,6 +23,7 @@ eng::Ref<game::LevelSaver> Global::LevelSaver;
 eng::Ref<game::Sound> Global::Sound;
 bool Global::gotolevel = false;
 int32_t Global::curlevel = 0;
+bool Global::quick = false;
 int32_t Global::donelevel = -1;
 
 eng::Node* Global::ActiveRoot(const eng::World& w, const std::string& name) {

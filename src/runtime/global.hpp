@@ -50,6 +50,9 @@ struct Global {
   static int32_t curlevel;
   // The level whose end brought the menu up (its number), for the menu's closing panel; -1 none.
   static int32_t donelevel;
+  // A developer's shortcut (--quick): levels that read it take an origami figure as folded
+  // without testing its shape. Not reset with the rest: it belongs to the command line.
+  static bool quick;
 
   // Container = the one on the main camera. The level members are filled by the level
   // start-up (InitGlobal), the sound manager by Sound::SoundInit.
