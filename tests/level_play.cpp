@@ -20,7 +20,7 @@
 namespace level_play {
 
 LevelRun Play(const std::string& scene, Rounds rounds, const std::string& from,
-              const std::string& to) {
+              const std::string& to, int minutes) {
   eng::setResourcesDir(app::contentRoot().string());
   auto lib = std::make_shared<eng::ContentLibrary>(app::contentRoot(), "content");
   if (!from.empty()) {
@@ -44,7 +44,7 @@ LevelRun Play(const std::string& scene, Rounds rounds, const std::string& from,
     ap->hints = rounds.hints;
     ap->reopen = rounds.reopen;
     eng::Ref<autoplay::Autoplayer> ref(ap);
-    for (int i = 0; i < 60 * 600 && ref && ref->running(); ++i) w.tick(0);
+    for (int i = 0; i < 60 * 60 * minutes && ref && ref->running(); ++i) w.tick(0);
     if (ref) {
       run.result = ref->result();
       run.finalLine = ref->finalLine();

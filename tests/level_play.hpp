@@ -26,9 +26,9 @@ struct Rounds {
 };
 
 // Plays `scene`'s walkthrough, with hints or reopening when asked. `from` -> `to` edits the
-// walkthrough's text first when given.
+// walkthrough's text first when given. At most `minutes` of game time.
 LevelRun Play(const std::string& scene, Rounds rounds = {}, const std::string& from = "",
-              const std::string& to = "");
+              const std::string& to = "", int minutes = 10);
 
 // The log lines that start with `head`.
 std::vector<std::string> LinesStarting(const LevelRun& run, const std::string& head);
