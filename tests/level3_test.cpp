@@ -27,8 +27,11 @@ const std::vector<std::string> kTasks = {
     "keylantern5", "openinner",  "openclosed", "origami3",   "openhouse",  "housedoor",
     "kolokol"};
 
+// As a player finds it: levels 0 to 3 open, no snapshot.
 void freshStart() {
   prefs().deleteAll();
+  prefs().setInt("level", 3);
+  game::Global::curlevel = 3;
   Utils::DeleteSaved("Level3");
 }
 }  // namespace

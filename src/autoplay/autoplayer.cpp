@@ -434,6 +434,15 @@ eng::Routine Autoplayer::foldStep(const Step& s, uint64_t lastFrame, Outcome& ou
   }
 }
 
+namespace {
+// The first point that grabs nothing from which a drag of `travel` stays in the view.
+const AimPoint* dragStart(const Aim& aim, const eng::Rect& view, eng::Vec2 travel) {
+  for (auto& p : aim.points)
+    if (view.contains(p.pixel + travel)) return &p;
+  return nullptr;
+}
+}  // namespace
+
 eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
   eng::World& w = *world();
   eng::Camera* cam = reads::mainCamera(w);
@@ -459,12 +468,7 @@ eng::Routine Autoplayer::orbitStep(const Step& s, Outcome& out) {
     co_return;
   }
   Aim aim = aimAtEmpty(w, *cam, reads::pressGrabs);
-  const AimPoint* start = nullptr;
-  for (auto& p : aim.points)
-    if (view.contains(p.pixel + travel)) {
-      start = &p;
-      break;
-    }
+  const AimPoint* start = dragStart(aim, view, travel);
   if (!start) {
     out.fail(aim.found() ? "a drag of " + eng::numberText(travel.x) + ", " +
                                eng::numberText(travel.y) + " pixels does not fit in the view"
@@ -498,12 +502,7 @@ eng::Routine Autoplayer::orbitToward(std::string name, Outcome& out) {
     const float least = (kOrbitMin + 0.02f) * std::max(view.w, view.h);
     if (glm::length(travel) < least) travel *= least / std::max(glm::length(travel), 1e-3f);
     Aim aim = aimAtEmpty(w, *cam, reads::pressGrabs);
-    const AimPoint* start = nullptr;
-    for (auto& p : aim.points)
-      if (view.contains(p.pixel + travel)) {
-        start = &p;
-        break;
-      }
+    const AimPoint* start = dragStart(aim, view, travel);
     if (!start) {
       out.fail("no room in the view for a drag toward '" + name + "'");
       co_return;

@@ -279,6 +279,13 @@ void drawers(Level3& s, const Hit& h) {
   }
 }
 
+// A row of lanterns lit one by one, then the sign at its end that shows where to go next.
+eng::Routine lightRow(Level3& s, int from, int to, std::string sign) {
+  co_await s.Tracked(s.Lanterns(from, to, false));
+  PlaySfx("click");
+  if (eng::Node* uv = s.BN(sign)) uv->setActive(true);
+}
+
 bool at45(Level3& s, const Hit& h) { return s.GetAngle(h.t1) == 45; }
 bool at180(Level3& s, const Hit& h) { return s.GetAngle(h.t1) == 180; }
 
@@ -355,9 +362,7 @@ eng::Routine chestKey(Level3& s, Hit h) {
 
 eng::Routine lanternKey2(Level3& s, Hit h) {
   s.ShowFrom("Chole2", "Case2", 8, 1, true);
-  co_await s.Tracked(s.Lanterns(6, 9, false));
-  PlaySfx("click");
-  if (eng::Node* uv = s.BN("lan2_uvplus")) uv->setActive(true);
+  co_await lightRow(s, 6, 9, "lan2_uvplus");
   if (s.OpenCase(h.t1)) s.CompleteTask("keylantern1");
 }
 
@@ -383,9 +388,7 @@ eng::Routine lanternKey10(Level3& s, Hit h) {
   PlaySfx("stone");
   if (eng::Node* r = s.BN("CaseRomb"))
     co_await s.Tracked(s.RotateTo2(r, r->localRotation() * eng::eulerToQuat({0, -90, 0}), 2));
-  co_await s.Tracked(s.Lanterns(14, 17, false));
-  PlaySfx("click");
-  if (eng::Node* uv = s.BN("lan4_uvplus")) uv->setActive(true);
+  co_await lightRow(s, 14, 17, "lan4_uvplus");
   co_await eng::waitSeconds(1);
   s.OpenCase2("Case10", 1.5f);
   s.CompleteTask("keylantern3");
@@ -394,9 +397,7 @@ eng::Routine lanternKey10(Level3& s, Hit h) {
 eng::Routine lanternKey11(Level3& s, Hit h) {
   s.Lock(h.t1);
   s.ShowFrom("pointOther3", "Lantern21", 10, 1, true);
-  co_await s.Tracked(s.Lanterns(18, 22, false));
-  PlaySfx("click");
-  if (eng::Node* uv = s.BN("lan5_uvplus")) uv->setActive(true);
+  co_await lightRow(s, 18, 22, "lan5_uvplus");
   co_await eng::waitSeconds(1);
   s.OpenCase2("Case11", 1.5f);
   s.CompleteTask("keylantern4");
