@@ -323,6 +323,9 @@ eng::Routine lockConfirm(Level4& s, Hit h) {
         s.CompleteTask("forward2");
         s.ShowPoint("pointFinal1");
         s.ShowPoint("pointFinal2");
+        // The door's show ends first: a cutscene keeps the camera where it found it, and that
+        // must be the point of view, not the show's place beside the door.
+        co_await eng::waitWhile([] { return Global::CC && Global::CC->inshow; });
         Cutscene::Play("csExplain", false);
         break;
       case 5:
