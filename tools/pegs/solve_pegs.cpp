@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
   for (const char* m : {"1", "2"})
     level->PlacePeg(level->BN(std::string("reb_mis") + m), level->BN(std::string("ber_mis") + m));
 
+  int nodes = 0;
+  if (game::Global::Level) game::Global::Level->visit([&](eng::Node&) { ++nodes; });
+  std::printf("%s: %d nodes under Level, %zu pegs, %zu links\n", scene.c_str(), nodes,
+              level->buttons.size(), level->connectors.size());
   int faults = 0;
   for (int b = 1; b <= 7; ++b) {
     Board board;
