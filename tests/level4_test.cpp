@@ -69,7 +69,7 @@ TEST(Level4, PlaysThroughItsWalkthroughByGestures) {
 
 TEST(Level4, EveryHintReplaysAndLeavesTheLevelAsItWas) {
   freshStart();
-  level_play::LevelRun run = Play("Level4", {.hints = true});
+  level_play::LevelRun run = Play("Level4", {.hints = true}, "", "", 30);
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
   EXPECT_EQ(level_play::HintsReplayed(run), kTasks);
 }
