@@ -6,6 +6,7 @@
 
 #include "app/platform.hpp"
 #include "autoplay/autoplayer.hpp"
+#include "autoplay/game_reads.hpp"
 #include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
@@ -60,7 +61,24 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform,
       platform.keepNextFrame();
     };
   }
-  auto frame = [o, &world, &platform, ref, pendingShots, keep, done = 0L]() mutable {
+  // Cutscenes run inside a step, so the step pictures would only show their end: while one
+  // plays, a picture every second of game time, DIR/NNN-cutscene-SS.png (NNN: the step it is in).
+  auto cutsceneShot = [folder = o.screenshotSteps, ref, &platform, shown = 0.0,
+                       seconds = 0.0]() mutable -> std::string {
+    if (folder.empty() || !autoplay::reads::cutscenePlaying()) {
+      shown = seconds = 0.0;
+      return {};
+    }
+    seconds += platform.frameSeconds();
+    if (seconds + 1e-9 < shown) return {};
+    int step = ref ? ref->stepNumber() : 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "%03d-cutscene-%02d.png", step, static_cast<int>(shown));
+    shown += 1.0;
+    platform.keepNextFrame();
+    return (std::filesystem::path(folder) / name).string();
+  };
+  auto frame = [o, &world, &platform, ref, pendingShots, keep, cutsceneShot, done = 0L]() mutable {
     if (!ref || !ref->running()) return false;
     if (o.frames >= 0 && done >= o.frames) {
       ref->stop("stopped after " + std::to_string(o.frames) + " frames (--frames)");
@@ -72,6 +90,7 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform,
       return false;
     }
     world.tick(platform.frameSeconds());
+    if (std::string shot = cutsceneShot(); !shot.empty()) pendingShots->push_back(shot);
     platform.present(world);
     // Steps that end in the same frame share its picture.
     std::string error;

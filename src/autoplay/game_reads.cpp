@@ -41,6 +41,8 @@ eng::Vec3 alignedToWorld(const eng::Node& n, const eng::Vec3& p) {
 
 }  // namespace
 
+bool cutscenePlaying() { return game::Cutscene::isPlaying; }
+
 std::string busyReason(eng::World& w) {
   if (!Global::Process || !Global::LevelUI || !Global::LevelUI->inited)
     return "the level start-up has not finished";

@@ -23,6 +23,8 @@ std::string busyReason(eng::World& w);
 // The level's script has run EndLevel (it marks the way back to the menu's level list); the
 // menu may clear the mark once it is up.
 bool levelEnding();
+// A cutscene runs now.
+bool cutscenePlaying();
 // The menu scene is the one loaded.
 bool menuLoaded(const eng::World& w);
 
