@@ -417,57 +417,54 @@ void pegPressed(Level4& s, const Hit& h) {
   s.Connect();
 }
 
+// What a solved board does, one row per gated board.
+struct GateShow {
+  const char* task;
+  const char* flyTo;       // the point of view the camera goes to first
+  const char* opens;       // the gate that sinks, or none
+  const char* lifts;       // what rises off the board's prize, or none
+  std::array<const char*, 2> shownBefore;  // points of view opened before the task is done
+  const char* shownAfter;                  // and after it
+  bool rightRoom;          // one of the two right-room boards that together lower the cabinet
+};
+
+constexpr std::array<GateShow, 8> kGateShows{{
+    {},
+    {"rightcor", "pointCenter", "cgate1", nullptr, {"pointRight", nullptr}, "pointRightDoor", false},
+    {"leftcor", "pointCenter", "cgate2", nullptr, {"pointLeft", "pointLeftCor"}, nullptr, false},
+    {},
+    {"leftrays", "pointLeftRoom", nullptr, "hider1", {nullptr, nullptr}, nullptr, false},
+    {"rightrays1", "pointRightRoom", nullptr, nullptr, {nullptr, nullptr}, nullptr, true},
+    {"rightrays2", "pointRightRoom", nullptr, nullptr, {nullptr, nullptr}, nullptr, true},
+    {"forwardcor", "pointCenter", "cgate7", nullptr, {"pointForward", nullptr}, "pointWater", false},
+}};
+
 template <int Gate>
 bool gateLit(Level4& s, const Hit& h) {
   return startsWith(h.t1->name, "reb_") && s.Count("cgate" + num(Gate)) == Level4::kGateLit[Gate];
 }
 
-eng::Routine gate2(Level4& s, Hit) {
-  PlaySfx("bigmech");
-  co_await s.Fly("pointCenter");
-  co_await s.OpenGate("cgate2", false);
-  s.ShowPoint("pointLeft");
-  s.ShowPoint("pointLeftCor");
-  s.LockAll("gpuz2");
-  s.CompleteTask("leftcor");
+eng::Routine gateOpens(Level4& s, int gate) {
+  const GateShow& g = kGateShows[gate];
+  if (!g.rightRoom) PlaySfx("bigmech");
+  co_await s.Fly(g.flyTo);
+  if (g.opens) co_await s.OpenGate(g.opens, false);
+  if (g.lifts) {
+    s.ShowFrom(s.Place("pointLeftRoom1"), g.lifts, 4, 1, true);
+    PlaySfx("unlock");
+    co_await CP::StartCoroutine2(&s, s.MoveTo2(s.BN(g.lifts), eng::Vec3(0, 2, 0), 2));
+  }
+  for (const char* p : g.shownBefore)
+    if (p) s.ShowPoint(p);
+  s.LockAll("gpuz" + num(gate));
+  s.CompleteTask(g.task);
+  if (g.shownAfter) s.ShowPoint(g.shownAfter);
+  if (g.rightRoom) s.rightBoardSolved = true;
 }
 
-eng::Routine gate1(Level4& s, Hit) {
-  PlaySfx("bigmech");
-  co_await s.Fly("pointCenter");
-  co_await s.OpenGate("cgate1", false);
-  s.ShowPoint("pointRight");
-  s.LockAll("gpuz1");
-  s.CompleteTask("rightcor");
-  s.ShowPoint("pointRightDoor");
-}
-
-eng::Routine gate4(Level4& s, Hit) {
-  PlaySfx("bigmech");
-  co_await s.Fly("pointLeftRoom");
-  s.ShowFrom(s.Place("pointLeftRoom1"), "hider1", 4, 1, true);
-  PlaySfx("unlock");
-  co_await CP::StartCoroutine2(&s, s.MoveTo2(s.BN("hider1"), eng::Vec3(0, 2, 0), 2));
-  s.LockAll("gpuz4");
-  s.CompleteTask("leftrays");
-}
-
-template <int Board>
-eng::Routine rightBoard(Level4& s, Hit) {
-  co_await s.Fly("pointRightRoom");
-  s.LockAll("gpuz" + num(Board));
-  s.CompleteTask(Board == 5 ? "rightrays1" : "rightrays2");
-  s.rightBoardSolved = true;
-}
-
-eng::Routine gate7(Level4& s, Hit) {
-  PlaySfx("bigmech");
-  co_await s.Fly("pointCenter");
-  co_await s.OpenGate("cgate7", false);
-  s.ShowPoint("pointForward");
-  s.LockAll("gpuz7");
-  s.CompleteTask("forwardcor");
-  s.ShowPoint("pointWater");
+template <int Gate>
+eng::Routine gateSteps(Level4& s, Hit) {
+  return gateOpens(s, Gate);
 }
 
 eng::Routine cabinetDown(Level4& s, Hit) {
@@ -556,12 +553,12 @@ const Rules<Level4> Level4::kRules{
      .steps = pegUndone,
      .then = Then::Skip("hidden lever")},
     {.name = "peg", .on = On::Self, .t1 = StartsWith("reb_"), .act = pegPressed},
-    {.name = "left gate", .on = On::Self, .holds = gateLit<2>, .steps = gate2},
-    {.name = "right gate", .on = On::Self, .holds = gateLit<1>, .steps = gate1},
-    {.name = "left room board", .on = On::Self, .holds = gateLit<4>, .steps = gate4},
-    {.name = "right room board 1", .on = On::Self, .holds = gateLit<5>, .steps = rightBoard<5>},
-    {.name = "right room board 2", .on = On::Self, .holds = gateLit<6>, .steps = rightBoard<6>},
-    {.name = "forward gate", .on = On::Self, .holds = gateLit<7>, .steps = gate7},
+    {.name = "left gate", .on = On::Self, .holds = gateLit<2>, .steps = gateSteps<2>},
+    {.name = "right gate", .on = On::Self, .holds = gateLit<1>, .steps = gateSteps<1>},
+    {.name = "left room board", .on = On::Self, .holds = gateLit<4>, .steps = gateSteps<4>},
+    {.name = "right room board 1", .on = On::Self, .holds = gateLit<5>, .steps = gateSteps<5>},
+    {.name = "right room board 2", .on = On::Self, .holds = gateLit<6>, .steps = gateSteps<6>},
+    {.name = "forward gate", .on = On::Self, .holds = gateLit<7>, .steps = gateSteps<7>},
     {.name = "right room cabinet",
      .on = On::Self,
      .t1 = StartsWith("reb_"),
