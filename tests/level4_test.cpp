@@ -215,6 +215,34 @@ TEST_F(Level4Rules, ASolvedBoardCountsNothingSoItsGateOpensOnce) {
   EXPECT_TRUE(LevelScript::Locked(lw->at("reb_2s1a1")));
 }
 
+// Every gate is tested after each press, so one press can satisfy two: both tasks complete in
+// that moment, each in its own place for the recorder (and so with its own time and hint), and
+// the cabinet sinks once. Board 6 is set at its goal by hand between two presses of board 5:
+// a press on it would open its gate at once.
+TEST_F(Level4Rules, OnePressThatSatisfiesTwoGatesCompletesBothTasks) {
+  Level4& l = lw->level();
+  const std::vector<std::string> board5{"reb_5s1a2", "reb_5s1b4", "reb_5s2a4", "reb_5s2b1"};
+  for (size_t i = 0; i + 1 < board5.size(); ++i) lw->press(board5[i]);
+  // The solver's shortest solution of board 6, flipped as presses flip pegs.
+  for (const char* peg : {"reb_6s1a1", "reb_6s1a4", "reb_6s2a2", "reb_6s2b4"}) {
+    Node* t = lw->at(peg);
+    l.TogglePress(t);
+    for (Node* n : l.Neighbours(t)) l.TogglePress(n);
+  }
+  l.Connect();
+  ASSERT_EQ(l.Count("cgate6"), Level4::kGateLit[6]);
+  ASSERT_NE(l.Count("cgate5"), Level4::kGateLit[5]);
+  l.cmp.clear();
+  const float cabinetY = lw->at("shkaf8")->localPosition().y;
+  lw->press(board5.back());
+  EXPECT_TRUE(lw->done("rightrays1"));
+  EXPECT_TRUE(lw->done("rightrays2"));
+  EXPECT_EQ(l.cmp, (std::vector<std::string>{"rightrays1", "rightrays2"}));
+  EXPECT_TRUE(LevelScript::Locked(lw->at("gpuz5")));
+  EXPECT_TRUE(LevelScript::Locked(lw->at("gpuz6")));
+  EXPECT_NEAR(lw->at("shkaf8")->localPosition().y, cabinetY - 5, 0.01) << "the cabinet sank, once";
+}
+
 TEST_F(Level4Rules, FaceOneStartsLitAndDarkensWhileAPartIsAway) {
   Level4& l = lw->level();
   EXPECT_TRUE(lw->at("feyes1")->activeSelf());
