@@ -10,6 +10,10 @@
 #include "engine/world.hpp"
 #include "frontend/sound.hpp"
 #include "engine/prefs.hpp"
+#include "engine/json_fields.hpp"
+#include "engine/timeline.hpp"
+#include "engine/timeline_player.hpp"
+#include "runtime/global.hpp"
 
 using namespace eng;
 using game::Sound;
@@ -196,5 +200,34 @@ TEST(Sound, PackagedTemplateHasASilentChannelPool) {
     EXPECT_FALSE(ch->playOnAwake);
     EXPECT_FALSE(ch->isPlaying());
     EXPECT_TRUE(ch->clip.empty());
+  }
+}
+
+// A cutscene's sound cue plays as its clip begins; a cue after the run was stopped never does.
+TEST(SoundTrack, ACuePlaysAsItsClipBeginsAndNotAfterTheRunStops) {
+  SoundWorld sw;
+  game::Global::Sound = sw.s;
+  Node* n = sw.w.adopt(Node::create("cs"));
+  auto* player = n->add<TimelinePlayer>();
+  player->asset = TimelineAsset::fromJson(Json::parse(R"({"name": "cs", "duration": 6, "tracks": [
+      {"type": "SoundTrack", "clips": [{"start": 0.45, "sound": "click", "pitch": 1.5},
+                                        {"start": 5, "sound": "drop"}]}]})"));
+  player->play();
+  sw.run(0.3);
+  EXPECT_EQ(sw.channelOf("click"), nullptr);
+  sw.run(0.3);
+  ASSERT_NE(sw.channelOf("click"), nullptr);
+  EXPECT_FLOAT_EQ(sw.channelOf("click")->pitch, 1.5f);
+  player->stop();
+  sw.run(5);
+  EXPECT_EQ(sw.channelOf("drop"), nullptr);
+  game::Global::Sound = nullptr;
+}
+
+TEST(SoundTrack, AClipNeedsASoundsNameAndAPitchAboveZero) {
+  for (const char* clip : {R"({"start": 0})", R"({"start": 0, "sound": ""})", R"({"start": 0, "sound": 4})",
+                           R"({"start": 0, "sound": "click", "pitch": 0})"}) {
+    std::string j = std::string(R"({"name": "cs", "tracks": [{"type": "SoundTrack", "clips": [)") + clip + "]}]}";
+    EXPECT_THROW(TimelineAsset::fromJson(Json::parse(j)), FieldError) << clip;
   }
 }
