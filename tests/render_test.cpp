@@ -293,6 +293,43 @@ TEST_F(RenderTest, TheSunsShadowFallsBehindWhatCastsIt) {
   EXPECT_EQ(renderer_.stats().shadowCasters, 0);
 }
 
+// A sea moves with game time alone: the same time gives the same picture, a later one another;
+// a plain plane and the mesh the game reads stay as they were, and the sea casts no shadow.
+TEST_F(RenderTest, ASeaMovesWithGameTimeAndOnlyOnScreen) {
+  auto sun = Node::create("Sun");
+  sun->setLocalEulerAngles(Vec3(50, 20, 0));
+  sun->add<Light>();
+  world_.adopt(std::move(sun));
+  camera(Vec3(0, 3, -6), Vec3(25, 0, 0));
+  auto n = Node::create("Sea");
+  auto mesh = Mesh::plane(Vec2(30.f), 64);
+  const std::vector<Vec3> flat = mesh->vertices;
+  n->add<MeshFilter>()->mesh = mesh;
+  auto* sea = n->add<MeshRenderer>();
+  sea->material().setFloat("_WaveHeight", 0.15f);
+  sea->material().setFloat("_WaveLength", 3.f);
+  world_.adopt(std::move(n));
+  renderer_.adaptShadows = false;
+  renderer_.shadowQuality = gl::ShadowQuality::Low;
+
+  render();
+  auto first = pixels_;
+  render();
+  EXPECT_EQ(pixels_, first) << "the same game time, the same sea";
+  EXPECT_EQ(renderer_.stats().shadowCasters, 0);
+  world_.tick(0.5);
+  render();
+  EXPECT_NE(pixels_, first) << "half a second on, the waves have moved";
+  EXPECT_EQ(mesh->vertices, flat);
+
+  sea->material().setFloat("_WaveHeight", 0.f);
+  render();
+  auto still = pixels_;
+  world_.tick(0.5);
+  render();
+  EXPECT_EQ(pixels_, still) << "without waves time changes nothing";
+}
+
 TEST_F(RenderTest, TransparentDrawsOverOpaqueBlended) {
   camera(Vec3(0, 0, -5));
   box(Vec3(0, 0, 2), Color(1, 0, 0, 1), true);

@@ -169,7 +169,14 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   if (kind == "box") {
     m = under("box", [&] { return Mesh::box(readSizes<3>(a)); });
   } else if (kind == "plane") {
-    m = under("plane", [&] { return Mesh::plane(readSizes<2>(a)); });
+    m = under("plane", [&] {
+      // [width, depth] or [width, depth, cells]: a grid of cells x cells, for a sea's waves.
+      if (a.is_array() && a.size() == 3) {
+        int cells = under("cells", [&] { return readCount(a[2], 1, 256); });
+        return Mesh::plane(readSizes<2>(Json::array({a[0], a[1]})), cells);
+      }
+      return Mesh::plane(readSizes<2>(a));
+    });
   } else if (kind == "quad") {
     m = under("quad", [&] { return Mesh::quad(readSizes<2>(a)); });
   } else if (kind == "cylinder") {

@@ -17,6 +17,13 @@
 
 namespace eng::gl {
 
+namespace {
+// A material with a "_WaveHeight" above 0 is a sea (docs/rendering.md).
+bool hasWaves(const Material& m) { return m.getFloat("_WaveHeight") > 0.f; }
+// The swells' wavenumbers relative to the first; the mesh shader holds the same.
+constexpr double kSwellLengths[3] = {1.0, 1.63, 2.7};
+}  // namespace
+
 Renderer::Renderer() {
   fogMaterials_[0].name = "Fog";
   fogMaterials_[1].name = "Fog (two-sided)";
@@ -100,7 +107,7 @@ void Renderer::collect(World& w) {
         items_.push_back(Item{r, &f->mesh, r->sharedMaterial.get(), m, b,
                               glm::length(b.extents()), scale, n->layer,
                               r->castShadows && !r->sharedMaterial->transparent &&
-                                  !r->sharedMaterial->unlit});
+                                  !r->sharedMaterial->unlit && !hasWaves(*r->sharedMaterial)});
       } else if (kind == Kind::Camera) {
         auto* cam = static_cast<Camera*>(comp);
         if (cam->enabled()) cameras_.push_back(cam);
@@ -167,6 +174,7 @@ void Renderer::render(World& w) {
   if (!ready_) return;
   adaptShadowQuality();
   stats_.shadows = shadowQuality;
+  gameTime_ = w.time();
   int W = std::max(1, static_cast<int>(std::lround(w.screenSize.x)));
   int H = std::max(1, static_cast<int>(std::lround(w.screenSize.y)));
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_);
@@ -430,6 +438,7 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
       curMat = &mat;
       glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glUniform3f(prog->u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
+      if (prog->u.waves >= 0) setWaveUniforms(*prog, mat);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       int wantCull = mat.doubleSided ? 0 : 1;
@@ -540,6 +549,20 @@ void Renderer::adaptShadowQuality() {
           " ms on average; shadows now " + (shadowQuality == ShadowQuality::Low ? "low" : "off"));
 }
 
+void Renderer::setWaveUniforms(MeshProgram& p, const Material& mat) const {
+  constexpr double kTurn = 6.283185307179586;
+  double k = kTurn / std::max(mat.getFloat("_WaveLength", 8.f), 0.1f);
+  double speed = mat.getFloat("_WaveSpeed", 1.2f);
+  // Each swell's phase in double, modulo a turn, so hours of play keep float precision.
+  float phase[3];
+  for (int i = 0; i < 3; ++i) {
+    double rel = kSwellLengths[i];  // the swell's wavenumber relative to the first
+    phase[i] = static_cast<float>(std::fmod(gameTime_ * speed * k * std::sqrt(rel), kTurn));
+  }
+  glUniform4f(p.u.waves, mat.getFloat("_WaveHeight"), static_cast<float>(k), 0.f, 0.f);
+  glUniform3fv(p.u.wavePhase, 1, phase);
+}
+
 MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh,
                                Fog fog) {
   MeshVariant v;
@@ -556,7 +579,9 @@ MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh
     v.pointLights = v.lit ? lights_.pointCount : 0;
     // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
     // each pixel's exactly; a lamp's is not.
-    v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0;
+    v.waves = hasWaves(mat);
+    // A sea's faces tilt with its waves, so it is lit where it is.
+    v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0 && !v.waves;
     v.emissive = mat.emission.r + mat.emission.g + mat.emission.b > 0.f;
     v.shadow = shadowOn_ && v.lit && v.dirLights > 0 ? static_cast<int>(shadowQuality) : 0;
   }

@@ -167,6 +167,8 @@ class Renderer {
   bool shadowOn_ = false;  // this camera pass reads the shadow map
   bool shadowFailed_ = false;
   double lastFrameAt_ = 0, slowSum_ = 0;
+  double gameTime_ = 0;  // the world's time at this frame: what moves a sea
+  void setWaveUniforms(MeshProgram& p, const Material& mat) const;
   int slowFrames_ = 0;
   // What the mesh builds need from the camera being drawn.
   struct CameraPass {

@@ -4,7 +4,7 @@ namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
 // TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, FOGGED and EMISSIVE are 0 or 1,
-// SHADOW 0 (none), 1 or 2 (the sun's shadow, low or high),
+// SHADOW 0 (none), 1 or 2 (the sun's shadow, low or high), WAVES 0 or 1 (a sea's surface),
 // DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
 // software rasteriser runs both sides of a branch on every pixel and works out every input on
 // every pixel, so what a draw does not use must not be in its shader at all.
@@ -73,6 +73,15 @@ layout(std140) uniform Instances {
   vec4 u_rows[MAX_COPIES * 3];
 };
 uniform mat4 u_viewProj;
+#if WAVES
+// Height and 2 pi / wavelength, and how far the time has moved each swell. Three swells cross
+// at fixed angles, each shorter, lower and slower; a flat, upward-facing mesh rises and falls
+// with them and takes their slope as its normal.
+uniform vec4 u_waves;
+uniform vec3 u_wavePhase;
+const vec3 kSwells[3] = vec3[3](vec3(0.958, 0.287, 1.0), vec3(-0.371, 0.928, 1.63), vec3(0.707, -0.707, 2.7));
+const vec2 kSwellHeights = vec2(0.55, 0.3);
+#endif
 #if VERTEX_COLORS
 out vec4 v_color;
 #endif
@@ -108,6 +117,17 @@ void main() {
   vec4 i_row0 = u_rows[at], i_row1 = u_rows[at + 1], i_row2 = u_rows[at + 2];
   vec4 p = vec4(a_pos, 1.0);
   vec4 wp = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+#if WAVES
+  float rise = 0.0;
+  vec2 slope = vec2(0.0);
+  for (int i = 0; i < 3; ++i) {
+    float k = u_waves.y * kSwells[i].z, h = i == 0 ? 1.0 : kSwellHeights[i - 1];
+    float phase = dot(kSwells[i].xy, wp.xz) * k - u_wavePhase[i];
+    rise += h * sin(phase);
+    slope += (h * k * cos(phase)) * kSwells[i].xy;
+  }
+  wp.y += u_waves.x * rise;
+#endif
 #if LIT
   // The inverse transpose up to its scale, which the normalising drops: the cofactors, from
   // the model's columns. Its determinant's sign keeps a mirrored model's normals outward.
@@ -117,9 +137,15 @@ void main() {
   vec3 k0 = cross(c1, c2);
   vec3 n = (a_normal.x * k0 + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1)) *
            (dot(c0, k0) < 0.0 ? -1.0 : 1.0);
+#if WAVES
+  n = vec3(-u_waves.x * slope.x, 1.0, -u_waves.x * slope.y);
+#endif
 #endif
 #if VERTEX_COLORS
   v_color = a_color;
+#if WAVES
+  v_color.rgb *= 1.0 + 0.1 * rise;  // crests a shade lighter, troughs darker
+#endif
 #endif
 #if LIGHT_AT_VERTEX
   vec3 nn = normalize(n);
