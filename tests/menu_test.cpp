@@ -14,6 +14,7 @@
 #include "app/content_setup.hpp"
 #include "contrast.hpp"
 #include "autoplay/autoplayer.hpp"
+#include "engine/render.hpp"
 #include "engine/back_key.hpp"
 #include "engine/camera.hpp"
 #include "engine/content.hpp"
@@ -316,6 +317,23 @@ TEST(Menu, SoundAndMusicSwitchesFlipTheirMarkVolumeAndPreference) {
   EXPECT_FALSE(m.active("SettingsMenu"));
 }
 
+// The shadows button steps high, low, off and round, keeps the choice in the preferences and
+// tells the renderer's side by the preference service.
+TEST(Menu, TheShadowsButtonStepsThroughTheQualitiesAndRemembersTheChoice) {
+  MenuWorld m(1);
+  ASSERT_TRUE(m.start());
+  auto& pref = m.w.ensureService<ShadowPreference>();
+  EXPECT_EQ(m.node("ButtonShadowsLabel")->get<Text>()->text, "shadows_high");
+  m.tap("ButtonSettings");
+  int changes = pref.changes;
+  for (int quality : {1, 0, 2}) {
+    m.tap("ButtonShadows");
+    EXPECT_EQ(pref.quality, quality);
+    EXPECT_EQ(pref.changes, ++changes);
+    EXPECT_EQ(prefs().getInt(ShadowPreference::kPrefKey, -1), quality);
+  }
+}
+
 TEST(Menu, BackDuringTheFlightDoesNothingAfterItReturnsToTheTitle) {
   MenuWorld m(1);
   prefs().setInt("launchfirst", 1);
@@ -581,7 +599,7 @@ TEST(Menu, ScreenMenusFitEveryScreenWithFingerSizedButtons) {
         EXPECT_GE(std::min(r.w, r.h), 48.f) << n.name;
       }
     });
-    EXPECT_EQ(buttons, 11);
+    EXPECT_EQ(buttons, 12);
   }
 }
 

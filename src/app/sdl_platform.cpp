@@ -2,11 +2,15 @@
 // the sound card.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "app/platform.hpp"
 #include "engine/audio.hpp"
 #include "engine/gl/renderer.hpp"
 #include "engine/image_write.hpp"
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/render.hpp"
 #include "engine/sdl/gl_window.hpp"
 #include "engine/sdl/sdl_input.hpp"
 #include "engine/thumbnailer.hpp"
@@ -39,16 +43,25 @@ class SdlPlatform : public Platform {
     if (!window_) return false;
     renderer_ = std::make_unique<eng::gl::Renderer>();
     if (!renderer_->init(error)) return false;
-    using eng::gl::ShadowQuality;
-    renderer_->shadowQuality = opts_.shadows == "off"   ? ShadowQuality::Off
-                               : opts_.shadows == "low" ? ShadowQuality::Low
-                                                        : ShadowQuality::High;
+    // The player's choice from the preferences, unless the command line names one.
+    auto& pref = w.ensureService<eng::ShadowPreference>();
+    pref.quality = std::clamp(eng::prefs().getInt(eng::ShadowPreference::kPrefKey, 2), 0, 2);
+    if (!opts_.shadows.empty()) pref.quality = opts_.shadows == "off" ? 0 : opts_.shadows == "low" ? 1 : 2;
+    renderer_->shadowQuality = static_cast<eng::gl::ShadowQuality>(pref.quality);
     // A picture shows the quality asked for, however long its frames take to read back.
     renderer_->adaptShadows = opts_.screenshot.empty() && opts_.screenshotSteps.empty() && !opts_.makePreview;
     eng::logInfo(window_->describeContext() + (opts_.offscreen ? " (offscreen)" : ""));
     world_ = &w;
     w.screenSize = window_->drawableSize();
-    w.renderHook = [r = renderer_.get()](eng::World& wd) { r->render(wd); };
+    // A choice made in the settings menu takes effect at the next frame; one given on the
+    // command line holds for the whole run.
+    w.renderHook = [r = renderer_.get(), fixed = !opts_.shadows.empty(), seen = pref.changes](eng::World& wd) mutable {
+      if (auto* p = wd.service<eng::ShadowPreference>(); p && !fixed && p->changes != seen) {
+        seen = p->changes;
+        r->shadowQuality = static_cast<eng::gl::ShadowQuality>(std::clamp(p->quality, 0, 2));
+      }
+      r->render(wd);
+    };
     w.ensureService<eng::Thumbnailer>().capture =
         [r = renderer_.get(), &w](eng::Camera& cam, int cw, int ch, std::vector<unsigned char>& px,
                                   std::string& err) {

@@ -54,6 +54,16 @@ class Light : public ComponentT<Light> {
   float range = 10.f;
 };
 
+// The player's choice of the sun's shadows, 0 off, 1 low, 2 high (a service): the settings
+// menu writes it, the platform hands it to the renderer when `changes` moves. Kept in the
+// preferences as "shadows".
+struct ShadowPreference {
+  explicit ShadowPreference(class World&) {}
+  static constexpr const char* kPrefKey = "shadows";
+  int quality = 2;
+  int changes = 0;
+};
+
 // One per world (a service): fog, ambient light and the sky.
 struct RenderSettings {
   explicit RenderSettings(class World&) {}

@@ -57,6 +57,8 @@ void MenuController::start() {
     if (Node* b = Utils::FindChild(settings, button); b && link(key).empty()) b->setActive(false);
   if (snd) snd->setActive(eng::prefs().getInt("sound", 1) > 0);
   if (mus) mus->setActive(eng::prefs().getInt("music", 1) > 0);
+  if (Node* l = Utils::FindChild(settings, "ButtonShadowsLabel")) shadowLabel = l->get<eng::Text>();
+  showShadows();
 
   r = node()->localEulerAngles();
   if (bottle) {
@@ -290,6 +292,23 @@ void MenuController::toggle(eng::Ref<Node>& text, bool music) {
 }
 
 void MenuController::ButtonSound() { toggle(snd, false); }
+
+void MenuController::ButtonShadows() {
+  // The preferences hold the player's choice (a --shadows given for this run is not one).
+  int q = (std::clamp(eng::prefs().getInt(eng::ShadowPreference::kPrefKey, 2), 0, 2) + 2) % 3;
+  eng::prefs().setInt(eng::ShadowPreference::kPrefKey, q);  // high, low, off, high ...
+  eng::prefs().save();
+  auto& pref = world()->ensureService<eng::ShadowPreference>();
+  pref.quality = q;
+  ++pref.changes;
+  showShadows();
+}
+
+void MenuController::showShadows() {
+  static const char* const kKeys[] = {"shadows_off", "shadows_low", "shadows_high"};
+  int q = std::clamp(eng::prefs().getInt(eng::ShadowPreference::kPrefKey, 2), 0, 2);
+  if (shadowLabel) shadowLabel->text = kKeys[q];
+}
 void MenuController::ButtonMusic() { toggle(mus, true); }
 
 std::string MenuController::link(const std::string& key) const {
@@ -430,6 +449,7 @@ PAPER_REGISTER(MenuController) {
       .method("ButtonDoReset", &MenuController::ButtonDoReset)
       .method("ButtonSound", &MenuController::ButtonSound)
       .method("ButtonMusic", &MenuController::ButtonMusic)
+      .method("ButtonShadows", &MenuController::ButtonShadows)
       .method("ButtonRate", &MenuController::ButtonRate)
       .method("ButtonMore", &MenuController::ButtonMore);
 }

@@ -16,6 +16,8 @@ class MenuController : public eng::BehaviourT<MenuController> {
   eng::Ref<eng::CanvasGroup> cgLv, cgSet, cgRes;
   eng::Ref<eng::Node> butPlay;
   eng::Ref<eng::Node> snd, mus;
+  eng::Ref<eng::Text> shadowLabel;
+  void showShadows();
   eng::Ref<eng::Node> bottle;  // set in the scene
   eng::Ref<eng::Node> effects;
   float tm = 0;
@@ -43,6 +45,8 @@ class MenuController : public eng::BehaviourT<MenuController> {
   void ButtonDoReset();
   void ButtonSound();
   void ButtonMusic();
+  // Steps the sun's shadows high, low, off and round again; remembered in the preferences.
+  void ButtonShadows();
   void ButtonRate();
   void ButtonMore();
   void CenterToItem(eng::Node* objt);
