@@ -323,6 +323,46 @@ TEST_F(UIRenderTest, TextBackdropFitsItsLinesWithASoftEdge) {
   EXPECT_NEAR(red(100, 62), 128, 6);
 }
 
+// A canvas's paper grain shades its images a little either way of their colour, the same way
+// every frame, and leaves its texts alone.
+TEST_F(UIRenderTest, PaperGrainShadesImagesSlightlyAndSteadily) {
+  camera(Vec3(0, 0, -5));
+  Node* c = canvas();
+  image(c, Vec2(0, 0), Vec2(160, 240), Color(0.8f, 0.8f, 0.8f, 1));
+  Text* t = text(c, Vec2(160, 0), Vec2(160, 240), "", 24);
+  t->text = "Paper";
+  t->color = Color(0.8f, 0.8f, 0.8f, 1);
+  auto spread = [&](int x0, int x1) {
+    int lo = 255, hi = 0;
+    for (int y = 10; y < 230; y += 3)
+      for (int x = x0; x < x1; x += 3) {
+        int r = at(x, y).r;
+        if (r == 0) continue;  // past a glyph's ink
+        lo = std::min(lo, r), hi = std::max(hi, r);
+      }
+    return std::pair{lo, hi};
+  };
+  auto textRegion = [&] {
+    std::vector<int> v;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 160; x < kW; ++x) v.push_back(at(x, y).r);
+    return v;
+  };
+  render();
+  EXPECT_EQ(spread(10, 150), (std::pair{204, 204}));
+  auto plainText = textRegion();
+  c->get<Canvas>()->paperGrain = 0.05f;
+  render();
+  auto [lo, hi] = spread(10, 150);
+  EXPECT_GE(lo, 192);  // 0.8 x 0.95
+  EXPECT_LE(hi, 216);
+  EXPECT_GE(hi - lo, 4) << "no grain to be seen";
+  auto first = pixels_;
+  render();
+  EXPECT_EQ(pixels_, first);
+  EXPECT_EQ(textRegion(), plainText) << "a text's ink took the grain";
+}
+
 // The renderer draws a Text with a floor at the fitted size: its ink stays inside a narrow rect.
 TEST_F(UIRenderTest, ATextWithAFloorIsDrawnInsideItsNarrowRect) {
   world_.ensureService<RenderSettings>().clearColor = Color(1, 1, 1, 1);

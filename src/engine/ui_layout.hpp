@@ -63,6 +63,9 @@ class Canvas : public ComponentT<Canvas> {
   // width (0), its height (1) or a logarithmic blend in between.
   Vec2 referenceResolution{1280.f, 720.f};
   float matchWidthOrHeight = 0.5f;
+  // Screen space: > 0 gives its plain and pictured images a paper grain this strong (a shade
+  // factor of 1 +- it), fibres about a canvas unit across. Texts keep their own colour.
+  float paperGrain = 0.f;
   // World space: the camera whose pointer rays hit this canvas; empty for the main camera.
   Ref<Camera> worldCamera;
 

@@ -8,6 +8,7 @@ PAPER_REGISTER(Canvas) {
       .field("sortingOrder", &Canvas::sortingOrder)
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .field("paperGrain", &Canvas::paperGrain)
       .field("worldCamera", &Canvas::worldCamera);
 }
 

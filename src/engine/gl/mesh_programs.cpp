@@ -19,11 +19,12 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
                         "\n#define EMISSIVE " + std::to_string(v.emissive ? 1 : 0) +
                         "\n#define SHADOW " + std::to_string(v.shadow) +
                         "\n#define WAVES " + std::to_string(v.waves ? 1 : 0) +
+                        "\n#define GRAIN " + std::to_string(v.grain ? 1 : 0) +
                         "\n#define DIR_LIGHTS " + std::to_string(v.dirLights) +
                         "\n#define POINT_LIGHTS " + std::to_string(v.pointLights) +
                         "\n#define MAX_COPIES " + std::to_string(kMaxCopies) + "\n";
   if (!p->program.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
-                        defines + shaders::kMeshCommon)) {
+                        defines + shaders::kPaperGrain + shaders::kMeshCommon)) {
     error += " (with " + defines + ")";
     built_.emplace(v, nullptr);
     return nullptr;
@@ -38,7 +39,7 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
           g.loc("u_ambient"),       g.loc("u_dirDir"),        g.loc("u_dirColor"),
           g.loc("u_pointPosRange"), g.loc("u_pointColor"),  g.loc("u_emission"),
           g.loc("u_shadowMatrix"),  g.loc("u_shadowMap"),   g.loc("u_shadowTexel"),
-          g.loc("u_waves"),         g.loc("u_wavePhase")};
+          g.loc("u_waves"),         g.loc("u_wavePhase"),    g.loc("u_grain")};
   return built_.emplace(v, std::move(p)).first->second.get();
 }
 

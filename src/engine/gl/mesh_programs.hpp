@@ -25,6 +25,7 @@ struct MeshVariant {
   bool emissive = false;     // adds the material's own light
   int shadow = 0;            // the sun's shadow: 0 none, 1 one filtered read, 2 four
   bool waves = false;        // a sea: the surface rises and falls with game time
+  bool grain = false;        // paper grain
   int dirLights = 0;
   int pointLights = 0;
   auto operator<=>(const MeshVariant&) const = default;
@@ -34,7 +35,7 @@ struct MeshProgram {
   Program program;
   struct {
     GLint viewProj, color, tex, fogColor, fogRange, fogPlane, ambient, dirDir, dirColor,
-        pointPosRange, pointColor, emission, shadowMatrix, shadowMap, shadowTexel, waves, wavePhase;
+        pointPosRange, pointColor, emission, shadowMatrix, shadowMap, shadowTexel, waves, wavePhase, grain;
   } u{};
   // Which camera pass last set this build's per-camera uniforms.
   unsigned cameraPass = 0;

@@ -439,6 +439,8 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
       glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glUniform3f(prog->u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
       if (prog->u.waves >= 0) setWaveUniforms(*prog, mat);
+      if (prog->u.grain >= 0)
+        glUniform2f(prog->u.grain, mat.getFloat("_Grain"), mat.getFloat("_GrainScale", 500.f));
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       int wantCull = mat.doubleSided ? 0 : 1;
@@ -580,6 +582,7 @@ MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh
     // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
     // each pixel's exactly; a lamp's is not.
     v.waves = hasWaves(mat);
+    v.grain = mat.getFloat("_Grain") > 0.f;
     // A sea's faces tilt with its waves, so it is lit where it is.
     v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0 && !v.waves;
     v.emissive = mat.emission.r + mat.emission.g + mat.emission.b > 0.f;

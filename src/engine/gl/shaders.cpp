@@ -5,6 +5,7 @@ namespace eng::gl::shaders {
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
 // TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, FOGGED and EMISSIVE are 0 or 1,
 // SHADOW 0 (none), 1 or 2 (the sun's shadow, low or high), WAVES 0 or 1 (a sea's surface),
+// GRAIN 0 or 1 (paper grain over the mesh's own x-z, so it folds with the paper),
 // DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
 // software rasteriser runs both sides of a branch on every pixel and works out every input on
 // every pixel, so what a draw does not use must not be in its shader at all.
@@ -13,6 +14,24 @@ namespace eng::gl::shaders {
 // vertices and hands the light on unblended: sun and sky light is the same all over a flat
 // face, so this is exact. FOGGED draws a mesh that lies wholly past the fog's end, which is the
 // fog colour and nothing else.
+const char* const kPaperGrain = R"(
+float grainHash(vec2 c) {
+  vec3 p = fract(vec3(c.xyx) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+float grainNoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(grainHash(i), grainHash(i + vec2(1.0, 0.0)), f.x),
+             mix(grainHash(i + vec2(0.0, 1.0)), grainHash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+float paperGrain(vec2 p, float strength) {
+  float g = 0.65 * grainNoise(p) + 0.35 * grainNoise(p * vec2(0.23, 0.09) + 17.0);
+  return 1.0 + strength * (2.0 * g - 1.0);
+}
+)";
+
 const char* const kMeshCommon = R"(
 #define LIGHT_AT_PIXEL (LIT != 0 && VERTEX_LIGHT == 0)
 #define PIXEL_WORLD_POS (LIGHT_AT_PIXEL && POINT_LIGHTS > 0)
@@ -103,6 +122,10 @@ out vec3 v_normal;
 #if TEXTURED
 out vec2 v_uv;
 #endif
+#if GRAIN
+uniform vec2 u_grain;  // strength, fibre cells a metre
+out vec2 v_grain;
+#endif
 #if SHADOW
 out vec3 v_shadowPos;
 #if LIGHT_AT_VERTEX
@@ -178,6 +201,9 @@ void main() {
 #if TEXTURED
   v_uv = a_uv;
 #endif
+#if GRAIN
+  v_grain = a_pos.xz * u_grain.y;
+#endif
   gl_Position = u_viewProj * wp;
 }
 )";
@@ -204,6 +230,10 @@ in vec3 v_normal;
 #if TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_tex;
+#endif
+#if GRAIN
+uniform vec2 u_grain;
+in vec2 v_grain;
 #endif
 #if SHADOW
 in vec3 v_shadowPos;
@@ -244,6 +274,9 @@ void main() {
 #endif
 #if TEXTURED
   c *= texture(u_tex, v_uv);
+#endif
+#if GRAIN
+  c.rgb *= paperGrain(v_grain, u_grain.x);
 #endif
 #if LIGHT_AT_VERTEX
 #if SHADOW

@@ -8,6 +8,10 @@ namespace eng::gl::shaders {
 extern const char* const kMeshCommon;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+// Paper grain, `float paperGrain(vec2 p, float strength)`: a shade factor about 1 from value
+// noise, fine fibres over a coarser cloud, one fibre cell a unit of p. For the mesh shader's
+// GRAIN build and the UI's panels.
+extern const char* const kPaperGrain;
 // The shadow casters' depth pass: instanced positions only.
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;

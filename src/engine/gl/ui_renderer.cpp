@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/gl/shaders.hpp"
 #include "engine/node.hpp"
 
 namespace eng::gl {
@@ -19,9 +20,11 @@ layout(location = 2) in vec4 a_color;
 uniform mat4 u_proj;
 out vec2 v_uv;
 out vec4 v_color;
+out vec2 v_pos;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
+  v_pos = a_pos.xy;
   gl_Position = u_proj * vec4(a_pos, 1.0);
 }
 )";
@@ -32,12 +35,15 @@ void main() {
 const char* const kUIFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
+in vec2 v_pos;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_tex;
 uniform int u_mode;
 uniform vec4 u_box;
+uniform vec2 u_grain;  // strength, fibre cells a pixel
 void main() {
   vec4 c = v_color;
+  if (u_grain.x > 0.0) c.rgb *= paperGrain(v_pos * u_grain.y, u_grain.x);
   if (u_mode == 1) c *= texture(u_tex, v_uv);
   else if (u_mode == 2) c.a *= texture(u_tex, v_uv).r;
   else if (u_mode == 3) {
@@ -59,11 +65,12 @@ UIRenderer::~UIRenderer() {
 }
 
 bool UIRenderer::init(std::string& error) {
-  if (!prog_.build("ui", kUIVertex, kUIFragment, error)) return false;
+  if (!prog_.build("ui", kUIVertex, kUIFragment, error, shaders::kPaperGrain)) return false;
   uProj_ = prog_.loc("u_proj");
   uTex_ = prog_.loc("u_tex");
   uMode_ = prog_.loc("u_mode");
   uBox_ = prog_.loc("u_box");
+  uGrain_ = prog_.loc("u_grain");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -158,6 +165,13 @@ void UIRenderer::submit(const UIDraw& d, Mode mode, GLuint tex) {
     put(a, ua), put(cc, uc), put(e, ue);
   }
   glUniform1i(uMode_, mode);
+  // Grain on a screen canvas's images: fibres of a canvas unit, so they scale with the layout.
+  float grain = 0.f, cells = 1.f;
+  if (d.image && !d.worldSpace && d.canvas && d.canvas->paperGrain > 0.f) {
+    grain = d.canvas->paperGrain;
+    cells = 1.f / std::max(d.canvas->scaleFactor(), 1e-3f);
+  }
+  glUniform2f(uGrain_, grain, cells);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -46,7 +46,7 @@ class UIRenderer {
   int worldRasterPx(const UIDraw& d, const Mat4& viewProj, int vh) const;
 
   Program prog_;
-  GLint uProj_ = -1, uTex_ = -1, uMode_ = -1, uBox_ = -1;
+  GLint uProj_ = -1, uTex_ = -1, uMode_ = -1, uBox_ = -1, uGrain_ = -1;
   GLuint vao_ = 0, vbo_ = 0;
   GlyphAtlas atlas_;
   FontCache fonts_;
