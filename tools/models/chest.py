@@ -78,10 +78,10 @@ LW, LD = 1.46, 0.94
 hinge = c.empty("Lid", location=(0, D / 2, H))
 
 
-def shell(name, x0, x1, r, mat):
-    """Half a flattened barrel along x, its flat side down on the body."""
+def shell(name, x0, x1, r, mat, lift=0.0):
+    """Half a flattened barrel along x, its flat side down on the body, raised by `lift`."""
     bm = bmesh.new()
-    ring = [(r * math.cos(math.pi * i / 10), r * 0.3 * math.sin(math.pi * i / 10)) for i in range(11)]
+    ring = [(r * math.cos(math.pi * i / 10), lift + r * 0.3 * math.sin(math.pi * i / 10)) for i in range(11)]
     a = [bm.verts.new((x0, y - LD / 2, z)) for y, z in ring]
     b = [bm.verts.new((x1, y - LD / 2, z)) for y, z in ring]
     for i in range(len(ring) - 1):
@@ -98,7 +98,8 @@ def shell(name, x0, x1, r, mat):
 
 lid = [shell("LidShell", -LW / 2, LW / 2, LD / 2, wood)]
 for i, x in enumerate((-0.5, 0.5)):
-    lid.append(shell("LidBand%d" % i, x - 0.04, x + 0.04, LD / 2 + 0.01, iron))
+    # Their flat sides just above the lid's, so the open lid's underside hides them.
+    lid.append(shell("LidBand%d" % i, x - 0.04, x + 0.04, LD / 2 + 0.01, iron, lift=0.004))
 c.join(lid, "LidShell")
 c.bake_occlusion(reach=0.35, strength=0.6)
 c.export("Chest")
