@@ -380,27 +380,51 @@ eng::Routine lanternKey3(Level3& s, Hit h) {
   Cutscene::Play("csVillageLife", false);
 }
 
-eng::Routine lanternKey10(Level3& s, Hit h) {
-  s.Lock(h.t1);
-  s.ShowFrom("pointOther1", "bridgeRock1", 14, 1, true);
+// The gate stones by the bridge sink and the rhomb case turns before the fourth row lights.
+eng::Routine rockGate(Level3& s) {
   PlaySfx("bigmech");
   co_await s.Tracked(s.MoveTo(s.BN("Ogr1"), {0, -2, 0}, 2));
   PlaySfx("stone");
   if (eng::Node* r = s.BN("CaseRomb"))
     co_await s.Tracked(s.RotateTo2(r, r->localRotation() * eng::eulerToQuat({0, -90, 0}), 2));
-  co_await lightRow(s, 14, 17, "lan4_uvplus");
-  co_await eng::waitSeconds(1);
-  s.OpenCase2("Case10", 1.5f);
-  s.CompleteTask("keylantern3");
 }
 
-eng::Routine lanternKey11(Level3& s, Hit h) {
+// Keys that light a row of lanterns and then open the chest at the row's end.
+struct LanternRow {
+  const char* key;
+  const char* from;  // the show looks from here toward `look`
+  const char* look;
+  float sec;
+  int first, last;
+  const char* sign;
+  const char* chest;
+  const char* task;
+  eng::Routine (*before)(Level3&);  // what moves before the row lights, if anything
+};
+
+const LanternRow kLanternRows[] = {
+    {"Ckey10", "pointOther1", "bridgeRock1", 14, 14, 17, "lan4_uvplus", "Case10", "keylantern3",
+     rockGate},
+    {"Ckey11", "pointOther3", "Lantern21", 10, 18, 22, "lan5_uvplus", "Case11", "keylantern4",
+     nullptr},
+};
+
+const LanternRow* lanternRowOf(const eng::Node* key) {
+  if (key)
+    for (const LanternRow& r : kLanternRows)
+      if (key->name == r.key) return &r;
+  return nullptr;
+}
+
+eng::Routine lanternRowKey(Level3& s, Hit h) {
+  const LanternRow& r = *lanternRowOf(h.t1);
   s.Lock(h.t1);
-  s.ShowFrom("pointOther3", "Lantern21", 10, 1, true);
-  co_await lightRow(s, 18, 22, "lan5_uvplus");
+  s.ShowFrom(r.from, r.look, r.sec, 1, true);
+  if (r.before) co_await r.before(s);
+  co_await lightRow(s, r.first, r.last, r.sign);
   co_await eng::waitSeconds(1);
-  s.OpenCase2("Case11", 1.5f);
-  s.CompleteTask("keylantern4");
+  s.OpenCase2(r.chest, 1.5f);
+  s.CompleteTask(r.task);
 }
 
 eng::Routine islandKey(Level3& s, Hit h) {
@@ -492,10 +516,9 @@ const Rules<Level3> Level3::kRules{
      .act = closedDoors},
     {.name = "chest keys", .on = On::Self, .t1 = Is({"Ckey1", "Ckey9", "Ckey8"}), .holds = at180,
      .steps = chestKey},
-    {.name = "lantern key 10", .on = On::Self, .t1 = Is("Ckey10"), .holds = at180,
-     .steps = lanternKey10},
-    {.name = "lantern key 11", .on = On::Self, .t1 = Is("Ckey11"), .holds = at180,
-     .steps = lanternKey11},
+    {.name = "lantern row keys", .on = On::Self,
+     .holds = [](Level3& s, const Hit& h) { return lanternRowOf(h.t1) && at180(s, h); },
+     .steps = lanternRowKey},
     {.name = "lantern key 2", .on = On::Self, .t1 = Is("Ckey2"), .holds = at180,
      .steps = lanternKey2},
     {.name = "barrier key", .on = On::Self, .t1 = Is("Ckey3"), .holds = at180,
