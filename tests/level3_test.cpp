@@ -188,3 +188,42 @@ TEST_F(Level3Rules, TheTriangleKeysCountOneByOneAndOpenTheirChestTogether) {
   }
   EXPECT_GT(angleBetween(lid->localRotation(), shut), 90.f);
 }
+
+// The statue's head, turned by the mirror, is the clue to the house discs: read as a player
+// reads it, from the island's side, each mark's notch and place give its disc's setting, and
+// the discs set so open the house wall.
+TEST_F(Level3Rules, TheStatuesTurnedHeadShowsHowTheHouseDiscsMustStand) {
+  Node* code = bn("Meye1Code");
+  ASSERT_NE(code, nullptr);
+  lw_.interact(bn("Meye2"), bn("Meye2pos"));
+  Node* island = s_->Place("pointIsland");
+  ASSERT_NE(island, nullptr);
+  EXPECT_GT(glm::dot(code->forward(), island->position() - code->position()), 0.f)
+      << "it faces the island path";
+
+  // Discs and marks are both seen from the south, so their x and y compare as they stand.
+  auto flat = [](Vec3 v) { return glm::normalize(Vec3(v.x, v.y, 0)); };
+  auto notch = [&](const std::string& n) {
+    return flat(bn(n + "Notch")->position() - bn(n)->position());
+  };
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    const std::string disc = "drot" + std::to_string(k), mark = "Meye1Mark" + std::to_string(k);
+    ASSERT_TRUE(bn(disc) && bn(mark) && bn(mark + "Notch"));
+    for (int j = 1; j < k; ++j) {
+      const std::string di = "drot" + std::to_string(j), mj = "Meye1Mark" + std::to_string(j);
+      EXPECT_GT(glm::dot(flat(bn(mark)->position() - bn(mj)->position()),
+                    flat(bn(disc)->position() - bn(di)->position())), 0.9f)
+          << "mark " << k << " lies from mark " << j << " as its disc does";
+    }
+    EXPECT_FALSE(done("housedoor"));
+    int set = -1;
+    for (int i = 0; i < 4 && set < 0; ++i) {
+      s_->SetAngleSnap(bn(disc), i);
+      if (glm::dot(notch(disc), notch(mark)) > 0.9f) set = i;
+    }
+    ASSERT_GE(set, 0) << "the disc can stand as its mark shows";
+    report(bn(disc));
+  }
+  EXPECT_TRUE(done("housedoor"));
+}
