@@ -19,7 +19,7 @@ cloth = c.material("Cloth", (0.66, 0.20, 0.18, 1))
 W, D, H, T = 1.4, 0.98, 0.7, 0.06
 FRONT = 0.42  # the lid's lip closes the rest of the front
 parts = [
-    c.box("Floor", (W, D, 0.08), inner, bevel=0.01, segments=1),
+    c.box("Floor", (W, D, 0.08), inner, bevel=0.0),
     c.box("Front", (W, T, FRONT), wood, bevel=0.012, segments=1, location=(0, -D / 2 + T / 2 + 0.0, 0)),
     c.box("Back", (W, T, H), wood, bevel=0.012, segments=1, location=(0, D / 2 - T / 2, 0)),
     c.box("Left", (T, D, H), wood, bevel=0.012, segments=1, location=(-W / 2 + T / 2, 0, 0)),
@@ -55,12 +55,12 @@ LW, LD = 1.44, 1.02
 lid = [
     c.box("LidBoard", (LW, LD, 0.1), wood, bevel=0.02, segments=1, location=(0, D / 2 - 0.5, H)),
     c.box("LidLip", (LW, 0.06, 0.28), wood, bevel=0.012, segments=1, location=(0, D / 2 - 0.98, H - 0.28)),
-    c.box("Hasp", (0.12, 0.014, 0.16), iron, bevel=0.004, segments=1, location=(0, D / 2 - 1.015, H - 0.2)),
+    c.box("Hasp", (0.12, 0.014, 0.16), iron, bevel=0.0, location=(0, D / 2 - 1.015, H - 0.2)),
 ]
 for s in (-1, 1):
-    lid.append(c.box("Band%d" % s, (0.08, LD + 0.02, 0.112), iron, bevel=0.004, segments=1,
+    lid.append(c.box("Band%d" % s, (0.08, LD + 0.02, 0.112), iron, bevel=0.0,
                      location=(s * 0.45, D / 2 - 0.5, H - 0.006)))
-    lid.append(c.box("BandLip%d" % s, (0.08, 0.072, 0.29), iron, bevel=0.004, segments=1,
+    lid.append(c.box("BandLip%d" % s, (0.08, 0.072, 0.29), iron, bevel=0.0,
                      location=(s * 0.45, D / 2 - 0.98, H - 0.285)))
 lid = c.join(lid, "Lid")
 centred(lid, hinge)
