@@ -50,18 +50,18 @@ def house(name, w, d, h, offset):
     ox = offset
     p = [
         c.box(name + "Walls", (w, d, h), white, bevel=0.04, segments=1, location=(ox, 0, 0)),
-        c.box(name + "Base", (w + 0.06, d + 0.06, 0.25), stone, bevel=0.02, segments=1, location=(ox, 0, 0)),
+        c.box(name + "Base", (w + 0.06, d + 0.06, 0.25), stone, bevel=0.0, location=(ox, 0, 0)),
         c.box(name + "Eave", (w + 0.12, d + 0.12, 0.1), white, bevel=0.02, segments=1, location=(ox, 0, h)),
         hip_roof(name + "Roof", w, d, 0.75, 0.22, tile, (ox, 0, h + 0.1)),
         # The door in its frame, a step before it.
-        c.box(name + "DoorFrame", (0.96, 0.04, 1.72), frame, bevel=0.01, segments=1, location=(ox - w * 0.18, -d / 2 - 0.01, 0.2)),
-        c.box(name + "Door", (0.8, 0.05, 1.6), blue, bevel=0.01, segments=1, location=(ox - w * 0.18, -d / 2 - 0.02, 0.22)),
-        c.box(name + "Step", (1.1, 0.3, 0.12), stone, bevel=0.02, segments=1, location=(ox - w * 0.18, -d / 2 - 0.15, 0)),
+        c.box(name + "DoorFrame", (0.96, 0.04, 1.72), frame, bevel=0.0, location=(ox - w * 0.18, -d / 2 - 0.01, 0.2)),
+        c.box(name + "Door", (0.8, 0.05, 1.6), blue, bevel=0.0, location=(ox - w * 0.18, -d / 2 - 0.02, 0.22)),
+        c.box(name + "Step", (1.1, 0.3, 0.12), stone, bevel=0.0, location=(ox - w * 0.18, -d / 2 - 0.15, 0)),
         # A window with its shutters open.
         c.box(name + "Window", (0.5, 0.03, 0.6), dark, bevel=0.0, location=(ox + w * 0.25, -d / 2 - 0.005, h * 0.5)),
     ]
     for s in (-1, 1):
-        p.append(c.box(name + "Shutter%d" % s, (0.26, 0.04, 0.62), blue, bevel=0.008, segments=1,
+        p.append(c.box(name + "Shutter%d" % s, (0.26, 0.04, 0.62), blue, bevel=0.0,
                        location=(ox + w * 0.25 + s * 0.39, -d / 2 - 0.02, h * 0.5 - 0.01)))
     o = c.join(p, name)
     centred(o, (ox, 0, 0))
