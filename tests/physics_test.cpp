@@ -128,6 +128,23 @@ TEST_F(Scene, AllHitsAreSortedByDistance) {
   EXPECT_EQ(physics::raycastAll(w, ray({0, 0, 0}, {0, 0, 1}), 6.f).size(), 2u);
 }
 
+// Past a node: every collider of that node is passed, whatever lies between them.
+TEST_F(Scene, CastPastANodeSkipsAllItsColliders) {
+  BoxCollider* a = box("A", {0, 0, 3});
+  a->node()->add<BoxCollider>()->center = {0, 0, 3};
+  box("B", {0, 0, 9});
+  Ray r = ray({0, 0, 0}, {0, 0, 1});
+  RaycastHit h;
+  ASSERT_TRUE(physics::raycastPast(w, r, *a->node(), h));
+  EXPECT_EQ(h.node()->name, "B");
+  EXPECT_FLOAT_EQ(h.distance, 8.5f);
+  EXPECT_FALSE(physics::raycastPast(w, r, *a->node(), h, 8.f));
+  EXPECT_FALSE(physics::raycastPast(w, r, *a->node(), h, kInfinity, 1u << 5));
+  ASSERT_TRUE(physics::raycastPast(w, r, *w.find("B"), h));
+  EXPECT_EQ(h.node()->name, "A");
+  EXPECT_FLOAT_EQ(h.distance, 2.5f);
+}
+
 TEST_F(Scene, ScaledAndRotatedCollidersUseTheFullMatrix) {
   // Stretched along x by 4 and turned 90 degrees about y: 4 deep along z, 1 wide along x.
   box("Plank", {0, 0, 10}, {4, 1, 1}, {0, 90, 0});

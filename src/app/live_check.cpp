@@ -190,16 +190,26 @@ class LevelRun {
 
 }  // namespace
 
+std::vector<std::string> levelScenes(const eng::ContentLibrary& lib) {
+  std::vector<std::string> out;
+  for (const std::string& scene : lib.scenes())
+    if (game::MakeLevelScript(scene)) out.push_back(scene);
+  return out;
+}
+
+void checkStartedLevel(const std::shared_ptr<eng::ContentLibrary>& lib, eng::ContentErrors& errors,
+                       const std::string& scene) {
+  if (!game::MakeLevelScript(scene)) return;
+  const std::string walkthrough = lib->shown("Walkthroughs/" + scene + ".jsonc");
+  if (hasFaults(errors, lib->shown(eng::ContentLibrary::sceneFile(scene))) ||
+      hasFaults(errors, walkthrough))
+    return;
+  ScratchData data;
+  LevelRun(lib, errors, scene).run();
+}
+
 void checkStartedLevels(const std::shared_ptr<eng::ContentLibrary>& lib, eng::ContentErrors& errors) {
-  for (const std::string& scene : lib->scenes()) {
-    if (!game::MakeLevelScript(scene)) continue;
-    const std::string walkthrough = lib->shown("Walkthroughs/" + scene + ".jsonc");
-    if (hasFaults(errors, lib->shown(eng::ContentLibrary::sceneFile(scene))) ||
-        hasFaults(errors, walkthrough))
-      continue;
-    ScratchData data;
-    LevelRun(lib, errors, scene).run();
-  }
+  for (const std::string& scene : levelScenes(*lib)) checkStartedLevel(lib, errors, scene);
 }
 
 }  // namespace app

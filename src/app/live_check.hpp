@@ -10,6 +10,8 @@
 //   finger from where it is used, and an object it slides or turns is, in every snap state;
 // - the walkthrough plays to the level's end, and the level logs no error meanwhile.
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace eng {
 class ContentErrors;
@@ -18,7 +20,16 @@ class ContentLibrary;
 
 namespace app {
 
-// Scenes with faults of their own in `errors` are left out: they cannot start.
+// The level scenes of the library: those with a level script.
+std::vector<std::string> levelScenes(const eng::ContentLibrary& lib);
+
+// Every level scene, one after the other. Scenes with faults of their own in `errors` are left
+// out: they cannot start.
 void checkStartedLevels(const std::shared_ptr<eng::ContentLibrary>& lib, eng::ContentErrors& errors);
+
+// One of them, as checkStartedLevels checks each (nothing when `scene` is no level scene): each
+// level starts in a world and a data folder of its own, so levels can be checked apart.
+void checkStartedLevel(const std::shared_ptr<eng::ContentLibrary>& lib, eng::ContentErrors& errors,
+                       const std::string& scene);
 
 }  // namespace app

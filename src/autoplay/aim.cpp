@@ -76,14 +76,10 @@ bool hasInterior(const std::vector<AimPoint>& v) {
 
 // Past the node the ray hit first, the next thing it meets is the target: that node alone hides
 // it there.
-bool nextHitIs(eng::World& w, const eng::Ray& ray, eng::Node* first, eng::Node& target,
+bool nextHitIs(eng::World& w, const eng::Ray& ray, eng::Node& first, eng::Node& target,
                uint32_t mask) {
-  std::vector<eng::RaycastHit> hits = eng::physics::raycastAll(w, ray, eng::kInfinity, mask);
-  std::sort(hits.begin(), hits.end(),
-            [](const eng::RaycastHit& a, const eng::RaycastHit& b) { return a.distance < b.distance; });
-  for (const eng::RaycastHit& h : hits)
-    if (h.node() != first) return h.node() == &target;
-  return false;
+  eng::RaycastHit hit;
+  return eng::physics::raycastPast(w, ray, first, hit, eng::kInfinity, mask) && hit.node() == &target;
 }
 
 }  // namespace
@@ -171,7 +167,7 @@ Aim aimAtNode(eng::World& w, const eng::Camera& cam, eng::Node& target, float re
         eng::RaycastHit behind;
         if (c->raycast(ray, eng::kInfinity, behind)) {
           ++blockers[hit.node() ? hit.node()->name : std::string("?")];
-          if (eng::Node* n = hit.node(); n && nextHitIs(w, ray, n, target, mask)) {
+          if (eng::Node* n = hit.node(); n && nextHitIs(w, ray, *n, target, mask)) {
             auto f = std::find_if(front.begin(), front.end(), [&](auto& e) { return e.first == n; });
             if (f == front.end()) front.emplace_back(n, 1);
             else ++f->second;

@@ -321,8 +321,9 @@ bool MeshCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) c
 
 namespace physics {
 
-bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
-             uint32_t layerMask) {
+namespace {
+bool nearestHit(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
+                uint32_t layerMask, const Node* skip) {
   auto* idx = w.service<ColliderIndex>();
   BvhRay r(ray.origin, ray.direction);
   if (!idx || !r.valid) return false;
@@ -331,7 +332,7 @@ bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
   float best = maxDistance;
   bool any = false;
   idx->cast(r, best, [&](Collider* c, float, float& reach) {
-    if (!castable(c, layerMask)) return;
+    if (!castable(c, layerMask) || c->node() == skip) return;
     RaycastHit h;
     if (c->raycast(unit, reach, h) && (!any || h.distance < reach)) {
       hit = h;
@@ -340,6 +341,17 @@ bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
     }
   });
   return any;
+}
+}  // namespace
+
+bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance,
+             uint32_t layerMask) {
+  return nearestHit(w, ray, hit, maxDistance, layerMask, nullptr);
+}
+
+bool raycastPast(const World& w, const Ray& ray, const Node& skip, RaycastHit& hit,
+                 float maxDistance, uint32_t layerMask) {
+  return nearestHit(w, ray, hit, maxDistance, layerMask, &skip);
 }
 
 std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance,

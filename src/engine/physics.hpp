@@ -136,6 +136,9 @@ bool raycast(const World& w, const Ray& ray, RaycastHit& hit, float maxDistance 
              uint32_t layerMask = kAllLayers);
 std::vector<RaycastHit> raycastAll(const World& w, const Ray& ray, float maxDistance = kInfinity,
                                    uint32_t layerMask = kAllLayers);
+// The nearest hit on a collider of any node but `skip`: what lies behind it.
+bool raycastPast(const World& w, const Ray& ray, const Node& skip, RaycastHit& hit,
+                 float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
 }  // namespace physics
 
 }  // namespace eng

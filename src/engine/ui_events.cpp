@@ -68,9 +68,8 @@ void UIEvents::layoutAll() {
 
 const Camera* UIEvents::eventCamera(const Canvas& c) const {
   if (Camera* cam = c.worldCamera.get()) return cam->isActiveAndEnabled() ? cam : nullptr;
-  for (Node* n : world_.findWithTag("MainCamera"))
-    if (auto* cam = n->get<Camera>(); cam && cam->isActiveAndEnabled()) return cam;
-  return nullptr;
+  // From the camera index, not a walk of the scene: every UI ray cast asks.
+  return Camera::main(world_);
 }
 
 bool UIEvents::screenToCanvas(const Canvas& c, Vec2 px, Vec2& out, float* distance) const {

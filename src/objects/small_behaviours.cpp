@@ -37,6 +37,7 @@ std::shared_ptr<eng::Mesh> ownMesh(eng::Node& n) {
 }  // namespace
 
 void Billboard::start() {
+  placed_.reset();
   mesh = ownMesh(*node());
   if (!mesh) return;
   originalVerts = mesh->vertices;
@@ -48,6 +49,8 @@ void Billboard::update() {
   if (!mesh || !cam) return;
   const eng::Node& c = *cam->node();
   eng::Quat q = glm::inverse(node()->rotation()) * eng::lookRotation(c.forward(), c.up());
+  if (placed_ == q) return;
+  placed_ = q;
   for (size_t i = 0; i < originalVerts.size(); ++i) rotatedVerts[i] = q * originalVerts[i];
   mesh->vertices = rotatedVerts;
   mesh->changed();

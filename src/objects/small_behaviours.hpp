@@ -2,6 +2,7 @@
 // Small behaviours that content attaches to objects: a click sound for UI buttons, two vertex
 // animations, and a camera that draws without fog.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -31,6 +32,10 @@ class Billboard : public eng::BehaviourT<Billboard> {
   std::shared_ptr<eng::Mesh> mesh;
   void start() override;
   void update() override;
+
+ private:
+  // The turn the vertices were last placed at: a still camera leaves the mesh alone.
+  std::optional<eng::Quat> placed_;
 };
 
 // Sways a mesh copy (plants, cloth); the sway grows with the height above the mesh origin.
