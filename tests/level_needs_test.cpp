@@ -213,21 +213,30 @@ TEST(LevelNeeds, Level0DeclaresEveryNameItsScriptUses) {
 }
 
 // The started level: crafted scenes on which the finger rule, the snap states, the UI's nodes,
-// numbered families and unique names each fail.
+// numbered families and unique names each fail. A case starts only the scene it is about.
 namespace {
-std::vector<std::string> checkStarted(const std::map<std::string, std::string>& files) {
+std::vector<std::string> checkStarted(const std::map<std::string, std::string>& files,
+                                      const std::string& scene) {
   auto lib = std::make_shared<ContentLibrary>(resources(), "content");
   for (auto& [path, text] : files) lib->setFile(path, text);
   ContentErrors errors;
   lib->checkAll(errors);
-  app::checkStartedLevels(lib, errors);
+  app::checkStartedLevel(lib, errors, scene);
   game::Templates::SetLoader(nullptr);
   return errors.lines();
 }
 std::string sandbox() { return readFile(resources() / "Scenes/LevelSandbox.jsonc"); }
+
+std::vector<std::string> shippedLevels() { return app::levelScenes(ContentLibrary(resources(), "content")); }
 }  // namespace
 
-TEST(StartedLevelCheck, ShippedLevelsPass) { EXPECT_EQ(checkStarted({}), std::vector<std::string>{}); }
+// One case per shipped level, so that the levels are started side by side.
+class StartedShippedLevel : public testing::TestWithParam<std::string> {};
+
+TEST_P(StartedShippedLevel, Passes) { EXPECT_EQ(checkStarted({}, GetParam()), std::vector<std::string>{}); }
+
+INSTANTIATE_TEST_SUITE_P(StartedLevelCheck, StartedShippedLevel, testing::ValuesIn(shippedLevels()),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 TEST(StartedLevelCheck, FingerRuleAndSnapStatesFailOnCraftedScenes) {
   using testing::HasSubstr;
@@ -248,7 +257,7 @@ TEST(StartedLevelCheck, FingerRuleAndSnapStatesFailOnCraftedScenes) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto lines = checkStarted({{"Scenes/LevelSandbox.jsonc", c.scene}});
+    auto lines = checkStarted({{"Scenes/LevelSandbox.jsonc", c.scene}}, "LevelSandbox");
     bool found = false;
     for (auto& l : lines) found = found || l.rfind(c.fault, 0) == 0;
     EXPECT_TRUE(found) << testing::PrintToString(lines);
@@ -258,7 +267,7 @@ TEST(StartedLevelCheck, FingerRuleAndSnapStatesFailOnCraftedScenes) {
 // The oar of Level 0 on the island as it was: a square ground box reaching past the shore.
 TEST(StartedLevelCheck, Level0sOarUnderTheIslandIsAFault) {
   std::string scene = edit(level0(), "{ \"type\": \"MeshCollider\" },", "{ \"type\": \"BoxCollider\", \"size\": [22, 1.2, 22] },");
-  auto lines = checkStarted({{"Scenes/Level0.jsonc", scene}});
+  auto lines = checkStarted({{"Scenes/Level0.jsonc", scene}}, "Level0");
   bool oar = false;
   for (auto& l : lines) oar = oar || (l.find("'veslo'") != std::string::npos && l.find("'Island'") != std::string::npos);
   EXPECT_TRUE(oar) << testing::PrintToString(lines);
@@ -301,7 +310,7 @@ TEST(StartedLevelCheck, NamesMadeAtStart) {
   const std::string f = "content/Scenes/LevelSpawnFixture.jsonc: ";
   EXPECT_EQ(check({{"Scenes/LevelSpawnFixture.jsonc", scene}}), std::vector<std::string>{})
       << "nothing made at start is looked for before the start";
-  auto lines = checkStarted({{"Scenes/LevelSpawnFixture.jsonc", scene}});
+  auto lines = checkStarted({{"Scenes/LevelSpawnFixture.jsonc", scene}}, "LevelSpawnFixture");
   EXPECT_THAT(lines, Contains(f + "the level script LevelSpawnFixture needs the nodes 'BoxCopy1' to 'BoxCopy2' under 'Level'; missing: 'BoxCopy2'"));
   EXPECT_THAT(lines, Contains(f + "the name 'Box' is used by 2 nodes under 'Level'; each name there is used once"));
 }
