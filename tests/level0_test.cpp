@@ -34,6 +34,15 @@ LevelRun playLevel(const std::string& scene, level_play::Rounds rounds = {},
                    const std::string& from = "", const std::string& to = "") {
   return level_play::Play(scene, rounds, from, to);
 }
+
+// A world with the game's content, for Level 0 with no progress kept.
+void setUpForFreshLevel0(World& w) {
+  prefs().deleteAll();
+  Utils::DeleteSaved("Level0");
+  setResourcesDir(app::contentRoot().string());
+  w.fixedDeltaTime = 1.0 / 60.0;
+  app::installGameContent(w, std::make_shared<ContentLibrary>(app::contentRoot(), "content"));
+}
 }  // namespace
 
 TEST(Level0, PlaysThroughItsWalkthroughByGestures) {
@@ -88,13 +97,8 @@ TEST(Level0, LeftAndReopenedAfterEveryTaskItStillEnds) {
 // thing to touch in the recorded solution is the sand (the camera turns before it are passed
 // over), which the guide knows as a ground tap.
 TEST(Level0, TheWayToTheBoatIsATapOnTheSand) {
-  prefs().deleteAll();
-  Utils::DeleteSaved("Level0");
-  setResourcesDir(app::contentRoot().string());
-  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
   World w;
-  w.fixedDeltaTime = 1.0 / 60.0;
-  app::installGameContent(w, lib);
+  setUpForFreshLevel0(w);
   ASSERT_TRUE(w.loadSceneNow("Level0"));
   for (int i = 0; i < 600 && !(game::Global::LevelUI && game::Global::LevelUI->inited); ++i) w.tick(0);
   ASSERT_TRUE(game::Global::Recorder);
@@ -139,13 +143,8 @@ struct Opening {
 };
 
 Opening playOpening(bool skip, uint64_t until = 0) {
-  prefs().deleteAll();
-  Utils::DeleteSaved("Level0");
-  setResourcesDir(app::contentRoot().string());
-  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
   World w;
-  w.fixedDeltaTime = 1.0 / 60.0;
-  app::installGameContent(w, lib);
+  setUpForFreshLevel0(w);
   Opening o;
   EXPECT_TRUE(w.loadSceneNow("Level0"));
   auto sub = [&] {
