@@ -48,6 +48,20 @@ size_t withPrefs(const std::string& save) {
   return std::hash<std::string>{}(key);
 }
 
+// Text the level's reader refuses before it looks at the level (not a snapshot record, or of
+// another version) is refused the same way whatever it holds: the level keeps the file aside and
+// starts fresh. That start is checked with the first such input; later ones are read as the
+// level reads them and go no further. The version is the level's, learnt from a fresh start.
+int32_t levelVersion(soak::HeadlessGame& g) {
+  static const int32_t v = [&] {
+    if (!g.start(kLevel) || !g.waitStarted()) fuzz::fail("Level 0 does not start");
+    if (!game::Global::LevelSaver) fuzz::fail("Level 0 has no snapshot keeper");
+    return game::Global::LevelSaver->version;
+  }();
+  return v;
+}
+bool refusalOfUnreadChecked = false;
+
 void clearData() {
   for (auto& e : std::filesystem::directory_iterator(eng::dataDir()))
     std::filesystem::remove_all(e.path());
@@ -57,15 +71,24 @@ void clearData() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   soak::HeadlessGame& g = theGame();
+  const int32_t version = levelVersion(g);
   // Leave any level first: its way out saves it, over the input.
   if (!g.start("Sample")) fuzz::fail("the empty scene does not load");
   clearData();
   eng::writeFileAtomic(eng::dataDir() + "/" + kLevel + ".json", fuzz::text(data, size));
+  game::LevelSaver::AllData read;
+  bool found = false;
+  const bool unread = !game::LevelSaver::Read(kLevel, version, read, found).empty();
+  if (unread && refusalOfUnreadChecked) return 0;
   g.takeProblems();
   if (!g.start(kLevel)) fuzz::fail("Level 0 does not start");
   if (!g.waitStarted()) fuzz::fail("Level 0 does not finish its start");
   for (int i = 0; i < 3; ++i) g.world().tick(0);
   const bool restored = refusal(g.takeProblems()).empty();
+  if (unread) {
+    if (restored) fuzz::fail("the level took a snapshot its reader refuses");
+    refusalOfUnreadChecked = true;
+  }
   if (!game::Global::LevelSaver) fuzz::fail("Level 0 has no snapshot keeper");
   if (!game::Global::LevelSaver->Save(kLevel)) fuzz::fail("Level 0 cannot save");
   const auto saved = eng::readFile(eng::dataDir() + "/" + kLevel + ".json");

@@ -84,21 +84,33 @@ bool LevelSaver::Save(const std::string& path) {
   }
 }
 
-bool LevelSaver::Load(const std::string& path) {
-  std::optional<std::string> text;
-  std::string problem;
-  AllData data;
+std::string LevelSaver::Read(const std::string& path, int32_t version, AllData& data, bool& found) {
+  found = false;
   try {
-    text = Utils::LoadString(path);
-    if (!text) return false;
+    std::optional<std::string> text = Utils::LoadString(path);
+    if (!text) return "";
+    found = true;
     data = eng::parseRecord<AllData>(*text);
-    if (data.version != version)
-      problem = "it is of version " + std::to_string(data.version) + ", not " +
-                std::to_string(version);
-    else
-      problem = Unusable(data);
   } catch (const std::exception& e) {
-    problem = e.what();
+    found = true;
+    return e.what();
+  }
+  if (data.version != version)
+    return "it is of version " + std::to_string(data.version) + ", not " + std::to_string(version);
+  return "";
+}
+
+bool LevelSaver::Load(const std::string& path) {
+  AllData data;
+  bool found = false;
+  std::string problem = Read(path, version, data, found);
+  if (!found) return false;
+  if (problem.empty()) {
+    try {
+      problem = Unusable(data);
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
   }
   if (problem.empty()) {
     try {

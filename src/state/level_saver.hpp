@@ -94,6 +94,10 @@ class LevelSaver : public eng::BehaviourT<LevelSaver> {
   // Writes the snapshot named path (data folder, path + ".json"), replacing any earlier one.
   // False, with a log line, when it cannot be written.
   bool Save(const std::string& path);
+  // Reads the snapshot named path as Load does, without looking at the level: "" with the
+  // record in `data`, or why it cannot be read, parsed or is not of `version`. `found` is false
+  // when there is no such file (and nothing is wrong).
+  static std::string Read(const std::string& path, int32_t version, AllData& data, bool& found);
   // Restores the snapshot named path if there is one of this version. A file that cannot be
   // read, parsed or used on this level is moved aside with a log line before anything is
   // applied, and the level stays as it is. True when restored.
