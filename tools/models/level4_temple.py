@@ -82,12 +82,11 @@ for z in (-1.0, 0.9):
         turned(parts[-1], "X", -90)
 leaf = whole(parts, "Leaf")
 
-# A number lock's plaque on the wall: a stone tablet with a raised frame round the drum's
-# windows, a recess for the display and a lintel; its back at x = 0, its face toward -x.
+# A number lock's plaque on the wall: a stone tablet under a lintel, on a sill; its middle at
+# the origin, its face toward -x, where the lock's windows, display and buttons sit.
 parts = [c.box("PlaqueBody", (0.1, 1.9, 1.6), carved, bevel=0.02, location=(0, 0, -0.8))]
 parts.append(c.box("PlaqueLintel", (0.16, 2.0, 0.14), stone, bevel=0.02, location=(-0.02, 0, 0.78)))
 parts.append(c.box("PlaqueSill", (0.16, 2.0, 0.1), stone, bevel=0.02, location=(-0.02, 0, -0.85)))
-parts.append(c.box("PlaqueDrumFrame", (0.06, 0.36, 1.0), dark, bevel=0.01, location=(-0.06, -0.5, -0.25)))
 plaque = whole(parts, "Plaque")
 
 # A copper band round a vessel (radius 2.7 in the vessels' own units), set at its foot and rim.
