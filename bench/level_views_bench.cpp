@@ -119,6 +119,6 @@ void BM_LevelViews(benchmark::State& state) {
     game::Templates::SetLoader(nullptr);
   }
 }
-BENCHMARK(BM_LevelViews)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelViews)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

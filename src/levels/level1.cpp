@@ -53,6 +53,7 @@ const bool kNeeds = RegisterLevelNeeds(
                Family("SSlider", 1, 3, NeedKind::Draggable, 1),
                {"SuperCube"},
                {"PointSuperC", NeedKind::PointOfView},
+               {"PointZoomcube", NeedKind::PointOfView},
                {"Tablet", NeedKind::Draggable, 1},
                Family("TabletSlider", 1, 4, NeedKind::Draggable, 2),
                {"PointZoomtab", NeedKind::PointOfView},
@@ -250,6 +251,7 @@ eng::Routine superCube(Level1& s, Hit) {
   co_await fly("pointHill");
   for (const char* c : {"Scube1", "Scube2", "Scube3"}) s.LockAll(c);
   s.Lock("SuperCube");
+  s.Lock("PointZoomcube");
   CP::StartCoroutine2(&s, s.RotateTo(s.BN("SuperCube"), -30, 1));
   playClip("supercube_move");
   if (eng::Node* p = s.BN("PointSuperC")) p->setActive(true);
