@@ -25,7 +25,7 @@
 #include "runtime/level_link.hpp"
 #include "runtime/templates.hpp"
 #include "util/utils.hpp"
-#include "temp_dir.hpp"
+#include "level_play.hpp"
 
 using namespace eng;
 using namespace game;
@@ -37,121 +37,64 @@ const std::vector<std::string> kTasks{"squarekey", "circles1",   "trianglekey", 
                                       "hatchpuzzle", "origami2", "bigcircles",  "gatepuzzle",
                                       "origami3",  "endkey"};
 
-struct LevelRun {
-  autoplay::Autoplayer::Result result = autoplay::Autoplayer::Result::Running;
-  std::string finalLine, sceneAfter;
-  std::vector<std::string> log;
-  std::vector<std::string> starting(const std::string& head) const {
-    std::vector<std::string> out;
-    for (auto& l : log)
-      if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
-    return out;
-  }
-};
-
-LevelRun play(bool hints = false, bool reopen = false) {
+// Played as the level it is: levels 0 to 2 open. Half an hour of game time at most.
+level_play::LevelRun play(level_play::Rounds rounds = {}) {
   prefs().deleteAll();
   Utils::DeleteSaved("Level2");
-  // Played as the level it is: levels 0 to 2 open.
   prefs().setInt("level", 2);
   Global::curlevel = 2;
-  setResourcesDir(app::contentRoot().string());
-  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
-  World w;
-  w.fixedDeltaTime = 1.0 / 60.0;
-  app::installGameContent(w, lib);
-  LevelRun run;
-  auto old = setLogSink([&](LogLevel, const std::string& l) { run.log.push_back(l); });
-  EXPECT_TRUE(w.loadSceneNow("Level2"));
-  ContentErrors errors;
-  auto wt = autoplay::loadWalkthrough(*lib, "Level2", errors);
-  EXPECT_TRUE(wt);
-  if (wt) {
-    autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
-    ap->hints = hints;
-    ap->reopen = reopen;
-    Ref<autoplay::Autoplayer> ref(ap);
-    for (int i = 0; i < 60 * 1800 && ref && ref->running(); ++i) w.tick(0);
-    if (ref) {
-      run.result = ref->result();
-      run.finalLine = ref->finalLine();
-    }
-  }
-  run.sceneAfter = w.sceneName();
-  setLogSink(old);
-  Templates::SetLoader(nullptr);
-  return run;
+  return level_play::Play("Level2", rounds, "", "", 30);
+}
+
+std::vector<std::string> starting(const level_play::LevelRun& run, const std::string& head) {
+  std::vector<std::string> out;
+  for (auto& l : level_play::LinesStarting(run, head)) out.push_back(l.substr(head.size()));
+  return out;
 }
 
 }  // namespace
 
 TEST(Level2, PlaysThroughItsWalkthroughByGestures) {
-  LevelRun run = play();
+  level_play::LevelRun run = play();
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  EXPECT_EQ(run.starting("task completed: "), kTasks);
+  EXPECT_EQ(level_play::TasksCompleted(run), kTasks);
   EXPECT_EQ(prefs().getInt("Level2.shard1", 0), 1);
   EXPECT_EQ(prefs().getInt("Level2.shard2", 0), 1);
   EXPECT_EQ(prefs().getInt("level", 0), 3) << "level 3 is open";
   EXPECT_EQ(run.sceneAfter, "Title");
-  EXPECT_TRUE(run.starting("error").empty()) << run.starting("error")[0];
+  EXPECT_TRUE(starting(run, "error").empty()) << starting(run, "error")[0];
 }
 
 TEST(Level2, EveryHintReplaysAndLeavesTheLevelAsItWas) {
-  LevelRun run = play(true, false);
+  level_play::LevelRun run = play({.hints = true});
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  std::vector<std::string> replayed;
-  for (auto& l : run.starting("autoplay: hint for task '"))
-    if (l.find("replayed; the level is as it was") != std::string::npos)
-      replayed.push_back(l.substr(0, l.find('\'')));
-  EXPECT_EQ(replayed, kTasks);
+  EXPECT_EQ(level_play::HintsReplayed(run), kTasks);
 }
 
 TEST(Level2, LeftAndReopenedAfterEveryTaskItStillEnds) {
-  LevelRun run = play(false, true);
+  level_play::LevelRun run = play({.reopen = true});
   ASSERT_EQ(run.result, autoplay::Autoplayer::Result::LevelEnded) << run.finalLine;
-  EXPECT_EQ(run.starting("autoplay: reopened Level2 from its snapshot").size(), kTasks.size() - 1)
+  EXPECT_EQ(starting(run, "autoplay: reopened Level2 from its snapshot").size(), kTasks.size() - 1)
       << "after every task but the last, whose key ends the level";
-  EXPECT_EQ(run.starting("task completed: "), kTasks) << "no task is done twice";
+  EXPECT_EQ(level_play::TasksCompleted(run), kTasks) << "no task is done twice";
   EXPECT_EQ(prefs().getInt("Level2.shard2", 0), 1);
 }
 
 namespace {
 // The shipped level, started, driven one interaction at a time as its objects report them.
-struct Level2World {
-  World w;
-  LogCapture quiet;
-  Level2World() {
+struct Level2World : level_play::LevelWorld {
+  Level2World() : LevelWorld("Level2") {
     prefs().deleteAll();
     Utils::DeleteSaved("Level2");
-    setResourcesDir(app::contentRoot().string());
-    app::installGameContent(w, std::make_shared<ContentLibrary>(app::contentRoot(), "content"));
-    w.fixedDeltaTime = 1.0 / 30;
   }
-  ~Level2World() { Templates::SetLoader(nullptr); }
+  // Started and idle: the opening's routines have finished.
   bool start() {
-    if (!w.loadSceneNow("Level2")) return false;
-    for (int i = 0; i < 600; ++i) {
-      w.tick(0);
-      if (Global::LevelUI && Global::LevelUI->inited && CP::CheckCoroutines()) return true;
-    }
-    return false;
+    if (!LevelWorld::start()) return false;
+    settle();
+    return CP::CheckCoroutines();
   }
-  Level2& script() { return *dynamic_cast<Level2*>(Global::Process.get()); }
-  Node* at(const std::string& name) { return script().BN(name); }
-  void interact(Node* t1, Node* t2) {
-    script().startRoutine(script().Interaction(t1, t2));
-    for (int i = 0; i < 3000; ++i) {
-      w.tick(0);
-      if (CP::CheckCoroutines() && !level::Busy() && !Cutscene::isPlaying) break;
-    }
-    for (int i = 0; i < 3; ++i) w.tick(0);  // a task lands in the first quiet frame
-  }
-  void self(const std::string& name) { interact(at(name), at(name)); }
-  bool done(const std::string& task) {
-    for (auto& t : script().Tasks)
-      if (t.key == task) return t.value;
-    return false;
-  }
+  Level2& script() { return *dynamic_cast<Level2*>(&LevelWorld::script()); }
+  void self(const std::string& name) { interact(name); }
   std::bitset<20> buttons() {
     std::bitset<20> b;
     for (int k = 1; k <= 20; ++k) b[k - 1] = LevelScript::GetPress(at("Jbutton" + std::to_string(k)));

@@ -27,6 +27,7 @@
 #include "runtime/templates.hpp"
 #include "startup/run_state.hpp"
 #include "state/level_saver.hpp"
+#include "level_play.hpp"
 #include "temp_dir.hpp"
 #include "util/utils.hpp"
 
@@ -35,54 +36,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct OrigamiRun {
-  autoplay::Autoplayer::Result result = autoplay::Autoplayer::Result::Running;
-  std::string finalLine;
-  std::vector<std::string> log;
-};
+using OrigamiRun = level_play::LevelRun;
 
 // Plays the level's walkthrough, edited by `from` -> `to` when given.
 OrigamiRun play(bool hints = false, bool reopen = false, const std::string& from = "",
-         const std::string& to = "") {
-  setResourcesDir(app::contentRoot().string());
-  auto lib = std::make_shared<ContentLibrary>(app::contentRoot(), "content");
-  if (!from.empty()) {
-    const std::string file = "Walkthroughs/LevelOrigami.jsonc";
-    std::string text = lib->text(file).value_or("");
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) lib->setFile(file, text.replace(at, from.size(), to));
-  }
-  World w;
-  w.fixedDeltaTime = 1.0 / 60.0;
-  app::installGameContent(w, lib);
-  OrigamiRun run;
-  auto old = setLogSink([&](LogLevel, const std::string& l) { run.log.push_back(l); });
-  EXPECT_TRUE(w.loadSceneNow("LevelOrigami"));
-  ContentErrors errors;
-  auto wt = autoplay::loadWalkthrough(*lib, "LevelOrigami", errors);
-  EXPECT_TRUE(wt);
-  if (wt) {
-    autoplay::Autoplayer* ap = autoplay::Autoplayer::Start(w, wt);
-    ap->hints = hints;
-    ap->reopen = reopen;
-    Ref<autoplay::Autoplayer> ref(ap);
-    for (int i = 0; i < 60 * 900 && ref && ref->running(); ++i) w.tick(0);
-    if (ref) {
-      run.result = ref->result();
-      run.finalLine = ref->finalLine();
-    }
-  }
-  setLogSink(old);
-  game::Templates::SetLoader(nullptr);
-  return run;
+                const std::string& to = "") {
+  return level_play::Play("LevelOrigami", {.hints = hints, .reopen = reopen}, from, to, 15);
 }
 
 std::vector<std::string> starting(const OrigamiRun& run, const std::string& head) {
-  std::vector<std::string> out;
-  for (auto& l : run.log)
-    if (l.rfind(head, 0) == 0) out.push_back(l);
-  return out;
+  return level_play::LinesStarting(run, head);
 }
 
 void fresh() {
