@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -196,8 +197,14 @@ TEST(Level2Rules, TheGearsWaitForTheLastGear) {
   lw.interact(lw.at("Orot11"), lw.at("Orpos"));
   lw.at("Orot11")->get<DragableSimple>()->GenSpoints();  // as its first turn does
   s.SetAngleSnap(lw.at("Orot11"), 3);
+  Node* door = lw.at("CreaseDoor");
+  const float shut = door->localEulerAngles().y;
   lw.self("Orot11");
   EXPECT_TRUE(lw.done("bigcircles"));
+  // Crease comes out of his own door in the cutscene, and leaves it open for the traveller.
+  const float turned = std::fmod(door->localEulerAngles().y - shut + 360.0f, 360.0f);
+  EXPECT_GT(turned, 60.0f);
+  EXPECT_LT(turned, 100.0f);
 }
 
 TEST(Level2Rules, GearsTurnOnlyFromTheirCloseUp) {
