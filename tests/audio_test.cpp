@@ -474,7 +474,7 @@ enum class Kind { Effect, Music, Ambience };
 
 std::map<std::string, Kind> expectedClips() {
   std::map<std::string, Kind> m;
-  for (const char* n : {"bad", "bell", "bigmech", "button", "click", "drag", "drop", "foot", "get", "gong",
+  for (const char* n : {"bad", "bell", "bigmech", "button", "click", "creak", "drag", "drop", "foot", "get", "gong",
                         "magic", "mech", "metal", "move", "oil", "page", "pour", "set", "stinger1",
                         "stinger2", "stone", "swim", "switch", "unclick", "unlock", "water", "whoosh"})
     m[n] = Kind::Effect;

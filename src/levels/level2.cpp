@@ -67,7 +67,7 @@ const bool kNeeds = RegisterLevelNeeds(
                 "pointNora", "pointOri", "pointHill", "pointEnd"},
      .clips = {"cyleff_rot", "hatch_open"},
      .cutscenes = {"csFlyCam", "csGirlFlower", "csVillager1"},
-     .sounds = {"mech", "unlock", "move", "stinger2", "stone", "water", "bigmech"}});
+     .sounds = {"mech", "unlock", "move", "stinger2", "stone", "water", "bigmech", "creak"}});
 
 // Six steps of the dial lock at the gate: step t turns Krot2 when t is even, Krot1 when odd.
 constexpr int kDialSteps[6] = {270, 180, 180, 0, 90, 270};

@@ -96,6 +96,22 @@ Buffer tick(Rng& r, double len, double noiseHz, double hz0, double hz1, double r
 
 Buffer click(Rng& r) { return tick(r, 0.09, 3200, 1800, 1500, 0.05, 0.7); }
 
+// An old door on dry hinges: a wooden groan that rises as it swings, and the latch's knock.
+Buffer creak(Rng& r) {
+  Buffer b(R, 1.3);
+  Svf f;
+  double phase = 0;
+  b.render(0.05, 1.1, [&](double t) {
+    double x = t / 1.1;
+    phase += (30 + 40 * x) / b.rate;  // the hinge catching and slipping, faster as it opens
+    double pulse = phase - std::floor(phase) < 0.1 ? 1.0 : 0.0;
+    f.tick(pulse + 0.05 * r.noise(), 260 + 180 * x, 9, b.rate);
+    return f.bp * swellEnv(x, 0.2, 0.5, 0.3);
+  });
+  knock(b, r, 0.0, 180, 0.5);
+  return finish(b, 0.2, 0.55);
+}
+
 Buffer drag(Rng& r) {
   Buffer b(R, 0.6);
   Rng grain(r.next());
@@ -286,6 +302,7 @@ std::vector<ClipMaker> effectClips() {
       fx("bigmech", bigmech),
       fx("button", button),
       fx("click", click),
+      fx("creak", creak),
       fx("drag", drag),
       fx("drop", drop),
       fx("foot", foot),
