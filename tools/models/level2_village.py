@@ -87,8 +87,8 @@ piece("House", parts)
 # its face toward -y, a brass ring to pull. ---
 parts = []
 for k in range(4):
-    parts.append(c.box("Plank%d" % k, (0.215, 0.05, DH - 0.02), wood if k % 2 else wood_dark, bevel=0.008,
-                       segments=1, location=(0.1125 + k * 0.225, 0, 0.0)))
+    parts.append(c.box("Plank%d" % k, (0.215, 0.05, DH - 0.02), wood if k % 2 else wood_dark, bevel=0.0,
+                       location=(0.1125 + k * 0.225, 0, 0.0)))
 for z in (0.35, 1.45):
     parts.append(c.box("Batten%d" % int(z * 10), (0.8, 0.03, 0.12), wood_dark, bevel=0.0,
                        location=(0.45, -0.035, z)))
@@ -156,8 +156,8 @@ piece("ShedRoof", parts)
 parts = []
 for k in range(7):
     x = -1.7 + (k + 0.5) * 3.4 / 7
-    parts.append(c.box("HPlank%d" % k, (3.4 / 7 - 0.02, 0.08, 1.7), wood if k % 2 else wood_dark, bevel=0.01,
-                       segments=1, location=(x, 0, -0.85)))
+    parts.append(c.box("HPlank%d" % k, (3.4 / 7 - 0.02, 0.08, 1.7), wood if k % 2 else wood_dark, bevel=0.0,
+                       location=(x, 0, -0.85)))
 for z in (-0.55, 0.55):
     parts.append(c.box("Band%d" % (z > 0), (3.3, 0.02, 0.12), iron, bevel=0.0, location=(0, -0.05, z - 0.06)))
 parts.append(c.tube("HRing", [(0.16 * math.cos(2 * math.pi * i / 10), -0.07, -0.35 + 0.16 * math.sin(2 * math.pi * i / 10))
@@ -178,7 +178,7 @@ for i in range(TEETH):
     for f, r in ((0.0, R), (0.15, R + T), (0.4, R + T), (0.55, R)):
         outline.append((r * math.cos(a + f * step), r * math.sin(a + f * step)))
 wheel = c.extrude("Wheel", outline, 0.04, brass, bevel=0.0)
-hub = c.lathe("Hub", [(0.0, -0.035), (0.05, -0.035), (0.05, 0.035), (0.0, 0.035)], iron, sides=8, smooth=False)
+hub = c.lathe("Hub", [(0.0, -0.035), (0.05, -0.035), (0.05, 0.035), (0.0, 0.035)], iron, sides=6, smooth=False)
 hub.rotation_euler = (math.pi / 2, 0, 0)
 piece("Gear", [wheel, hub])
 
