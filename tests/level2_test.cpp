@@ -172,7 +172,9 @@ TEST(Level2Rules, TheDialLockKeepsItsStepOnAWrongAngleAndLocksAfterTheSixth) {
   for (size_t t = 0; t < steps.size(); ++t) {
     EXPECT_FALSE(lw.done("gatepuzzle")) << t;
     turn(steps[t].first, steps[t].second);
-    if (t < 5) EXPECT_TRUE(s.GetTrigger("Krot" + std::to_string(t))) << t;
+    if (t < 5) {
+      EXPECT_TRUE(s.GetTrigger("Krot" + std::to_string(t))) << t;
+    }
   }
   EXPECT_TRUE(lw.done("gatepuzzle"));
   EXPECT_TRUE(LevelScript::Locked(lw.at("Krot1")));
