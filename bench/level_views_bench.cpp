@@ -13,17 +13,16 @@
 #include "camera/pov.hpp"
 #include "engine/camera.hpp"
 #include "engine/content.hpp"
-#include "engine/gl/renderer.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/resources.hpp"
-#include "engine/sdl/gl_window.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
 #include "levels/level_script.hpp"
 #include "runtime/global.hpp"
 #include "runtime/templates.hpp"
 #include "util/utils.hpp"
+#include "gl_bench.hpp"
 
 namespace {
 
@@ -43,21 +42,11 @@ double msOf(eng::gl::Renderer& r, eng::World& w, int frames) {
 
 void BM_LevelViews(benchmark::State& state) {
   const std::string scene = "Level" + std::to_string(state.range(0));
-  std::string error;
-  eng::sdl::WindowConfig c;
-  c.offscreen = true;
-  auto window = eng::sdl::GlWindow::open(c, error);
-  if (!window) {
-    state.SkipWithError(("no OpenGL context: " + error).c_str());
-    return;
-  }
+  GlBench gl;
+  if (!gl.open(state)) return;
   Quiet quiet;
   {
-    eng::gl::Renderer r;
-    if (!r.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    eng::gl::Renderer& r = *gl.renderer;
     r.adaptShadows = false;
     r.shadowQuality = eng::gl::ShadowQuality::Off;
     eng::prefs().deleteAll();
@@ -65,7 +54,7 @@ void BM_LevelViews(benchmark::State& state) {
     eng::setResourcesDir(app::contentRoot().string());
     eng::World w;
     w.fixedDeltaTime = 1.0 / 60;
-    w.screenSize = window->drawableSize();
+    w.screenSize = gl.window->drawableSize();
     app::installGameContent(w, std::make_shared<eng::ContentLibrary>(app::contentRoot(), "content"));
     if (!w.loadSceneNow(scene)) {
       state.SkipWithError(("cannot load " + scene).c_str());

@@ -13,10 +13,9 @@
 #include <string>
 
 #include "engine/gl/demo_scene.hpp"
-#include "engine/gl/renderer.hpp"
 #include "engine/image_write.hpp"
-#include "engine/sdl/gl_window.hpp"
 #include "engine/world.hpp"
+#include "gl_bench.hpp"
 
 namespace {
 // CPU seconds the driver's raster threads have used so far, 0 where /proc cannot tell. Wall
@@ -44,22 +43,13 @@ double rasterSeconds() {
 }
 
 void BM_RenderDemoScene(benchmark::State& state) {
-  std::string error;
-  eng::sdl::WindowConfig c;
-  c.offscreen = true;
-  auto window = eng::sdl::GlWindow::open(c, error);
-  if (!window) {
-    state.SkipWithError(("no OpenGL context: " + error).c_str());
-    return;
-  }
+  GlBench gl;
+  if (!gl.open(state)) return;
   {
-    eng::gl::Renderer r;
-    if (!r.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    eng::gl::Renderer& r = *gl.renderer;
+    std::string error;
     eng::World w;
-    w.screenSize = window->drawableSize();
+    w.screenSize = gl.window->drawableSize();
     eng::gl::buildDemoScene(w, static_cast<int>(state.range(0)));
     if (state.range(1) >= 1) {
       // As a level is played: one camera, anti-aliasing off (the start-up switches it off).

@@ -1,0 +1,33 @@
+#pragma once
+// What the render benchmarks share: an offscreen OpenGL context at the window's default size
+// (1280x720) and a renderer started on it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/gl/renderer.hpp"
+#include "engine/sdl/gl_window.hpp"
+
+struct GlBench {
+  std::unique_ptr<eng::sdl::GlWindow> window;
+  std::unique_ptr<eng::gl::Renderer> renderer;  // goes before the window's context
+
+  // False, with the benchmark skipped and told why, when there is no context or no renderer.
+  bool open(benchmark::State& state) {
+    std::string error;
+    eng::sdl::WindowConfig c;
+    c.offscreen = true;
+    window = eng::sdl::GlWindow::open(c, error);
+    if (!window) {
+      state.SkipWithError(("no OpenGL context: " + error).c_str());
+      return false;
+    }
+    renderer = std::make_unique<eng::gl::Renderer>();
+    if (!renderer->init(error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    return true;
+  }
+};
