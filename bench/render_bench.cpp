@@ -90,6 +90,7 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["sun"] = r.stats().skySun;
     state.counters["flushes"] = r.stats().flushes;
     state.counters["casters"] = r.stats().shadowCasters;
+    state.counters["maps"] = r.stats().shadowMapDraws;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
       int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);

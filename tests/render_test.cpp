@@ -1,7 +1,9 @@
 // The GL renderer drawn offscreen, read back pixel by pixel; pointer conversion; SDL input.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -291,6 +293,108 @@ TEST_F(RenderTest, TheSunsShadowFallsBehindWhatCastsIt) {
   render();
   EXPECT_GT(ground_at(0.8f).r, 120) << "shadows off " << ground_at(0.8f);
   EXPECT_EQ(renderer_.stats().shadowCasters, 0);
+}
+
+// The shadow map is kept while nothing that casts changes: a frame drawn with the kept map
+// matches one drawn from scratch by a new renderer after each kind of change.
+TEST_F(RenderTest, TheShadowMapIsDrawnAgainOnlyWhenWhatCastsChanges) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.ambient = Color(0.2f, 0.2f, 0.2f, 1.f);
+  auto sunNode = Node::create("Sun");
+  sunNode->setLocalEulerAngles(Vec3(60, 0, 0));
+  sunNode->add<Light>()->color = Color(0.6f, 0.6f, 0.6f, 1.f);
+  Node* sun = world_.adopt(std::move(sunNode));
+  Camera* cam = camera(Vec3(0, 8, 0), Vec3(90, 0, 0));
+  auto ground = Node::create("Ground");
+  ground->add<MeshFilter>()->mesh = Mesh::plane(Vec2(20.f));
+  ground->add<MeshRenderer>();
+  world_.adopt(std::move(ground));
+  MeshRenderer* caster = box(Vec3(0, 0.5f, 0), Color(1, 1, 1, 1));
+  box(Vec3(-4, 0.5f, 0), Color(1, 1, 1, 1));  // stays where it is throughout
+  renderer_.adaptShadows = false;
+  renderer_.shadowQuality = gl::ShadowQuality::Low;
+  render();
+  EXPECT_EQ(renderer_.stats().shadowMapDraws, 1);
+  auto freshFrame = [&] {
+    gl::Renderer fresh;
+    std::string error;
+    EXPECT_TRUE(fresh.init(error)) << error;
+    fresh.adaptShadows = false;
+    fresh.shadowQuality = renderer_.shadowQuality;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    fresh.render(world_);
+    glFinish();
+    return gl::readPixels(0, 0, kW, kH);
+  };
+  auto shadowAt = [&](Vec3 p) {
+    Vec3 s = cam->worldToScreenPoint(p);
+    return at(static_cast<int>(s.x), static_cast<int>(s.y)).r < 80;
+  };
+  const std::shared_ptr<Mesh> other = Mesh::box();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the caster moved", [&] { caster->node()->setLocalPosition(Vec3(2, 0.5f, 0)); }},
+      {"its mesh was edited",
+       [&] {
+         auto& m = *caster->node()->get<MeshFilter>()->mesh;
+         for (Vec3& v : m.vertices) v.y *= 2.f;
+         m.changed();
+       }},
+      {"it took another mesh", [&] { caster->node()->get<MeshFilter>()->mesh = other; }},
+      {"the sun turned", [&] { sun->setLocalEulerAngles(Vec3(60, 40, 0)); }},
+      {"the quality changed", [&] { renderer_.shadowQuality = gl::ShadowQuality::High; }},
+      {"it stopped casting", [&] { caster->castShadows = false; }},
+      {"it casts again", [&] { caster->castShadows = true; }},
+      {"it was switched off", [&] { caster->setEnabled(false); }},
+  };
+  for (const Change& c : changes) {
+    render();
+    EXPECT_EQ(renderer_.stats().shadowMapDraws, 0) << "a still scene, before: " << c.what;
+    c.apply();
+    render();
+    EXPECT_EQ(renderer_.stats().shadowMapDraws, 1) << c.what;
+    EXPECT_TRUE(pixels_ == freshFrame()) << c.what;
+  }
+  // The caster moved out from under the old shadow, which is gone with it.
+  caster->setEnabled(true);
+  caster->castShadows = true;
+  render();
+  EXPECT_TRUE(shadowAt(Vec3(2, 0, 0.8f)));
+  EXPECT_FALSE(shadowAt(Vec3(0, 0, 0.8f)));
+}
+
+// The shadow box is cut to the casters' footprint along the light: every caster still falls
+// inside it, a texel covers less ground, and it stays put while the camera moves over them.
+TEST(ShadowFit, TheBoxIsCutToTheCastersAndHoldsWhileTheViewMovesOverThem) {
+  Vec3 sun = glm::normalize(Vec3(0.3f, -1.f, 0.4f));
+  auto view = [](Vec3 centre) {
+    std::array<Vec3, 8> c;
+    for (int i = 0; i < 8; ++i)
+      c[i] = centre + Vec3(i & 1 ? 30.f : -30.f, i & 4 ? 10.f : -1.f, i & 2 ? 30.f : -30.f);
+    return c;
+  };
+  Bounds casters{Vec3(-3, 0, -2), Vec3(4, 5, 3)};
+  auto wide = view(Vec3(0.f));
+  gl::ShadowFit whole = gl::fitShadow(wide.data(), sun, 1024, 60.f);
+  gl::ShadowFit cut = gl::fitShadow(wide.data(), sun, 1024, 60.f, &casters);
+  ASSERT_FALSE(cut.empty);
+  EXPECT_LT(cut.texelWorld, whole.texelWorld / 4);
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p(i & 1 ? casters.max.x : casters.min.x, i & 2 ? casters.max.y : casters.min.y,
+           i & 4 ? casters.max.z : casters.min.z);
+    Vec4 t = cut.lookup * Vec4(p, 1.f);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GT(t[k], 0.f) << i;
+      EXPECT_LT(t[k], 1.f) << i;
+    }
+  }
+  auto moved = view(Vec3(2.f, 0.f, -3.f));
+  EXPECT_EQ(gl::fitShadow(moved.data(), sun, 1024, 60.f, &casters).viewProj, cut.viewProj);
+  auto away = view(Vec3(200.f, 0.f, 0.f));
+  EXPECT_TRUE(gl::fitShadow(away.data(), sun, 1024, 60.f, &casters).empty);
 }
 
 // A sea moves with game time alone: the same time gives the same picture, a later one another;

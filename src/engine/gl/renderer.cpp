@@ -494,16 +494,54 @@ bool Renderer::drawShadowMap(const Camera& cam, float aspect) {
     float hw = hh * aspect;
     corners[i] = pos + fwd * d + right * (i & 1 ? hw : -hw) + up * (i & 2 ? hh : -hh);
   }
-  shadowFit_ = fitShadow(corners, -lights_.sunDir, size, 60.f);
-  Frustum fr = Frustum::fromMatrix(shadowFit_.viewProj);
+  // No shadow falls outside the casters' footprint along the light: the map is cut to it.
+  Bounds all;
+  bool any = false;
+  for (const Item& it : items_)
+    if (it.casts) {
+      if (any) all.encapsulate(it.bounds);
+      else all = it.bounds;
+      any = true;
+    }
+  if (!any) return false;
+  ShadowFit fit = fitShadow(corners, -lights_.sunDir, size, 60.f, &all);
+  if (fit.empty) return false;
+  Frustum fr = Frustum::fromMatrix(fit.viewProj);
   std::vector<Drawn> casters;
   for (const Item& it : items_)
     if (it.casts && fr.intersects(it.bounds))
       casters.push_back(Drawn{&it, it.mesh, nullptr, 0.f, Fog::Pixel});
-  std::sort(casters.begin(), casters.end(),
-            [](const Drawn& a, const Drawn& b) { return a.mesh->get() < b.mesh->get(); });
-  shadowMap_.begin();
+  std::stable_sort(casters.begin(), casters.end(),
+                   [](const Drawn& a, const Drawn& b) { return a.mesh->get() < b.mesh->get(); });
   stats_.shadowCasters = static_cast<int>(casters.size());
+  // The map from before still holds when it was fitted the same and every caster in it is
+  // the same mesh, unedited, where it was: a still view of a still level draws it once.
+  bool same = shadowKeptSize_ == size && fit.viewProj == shadowFit_.viewProj &&
+              casters.size() == shadowKeys_.size();
+  for (size_t i = 0; same && i < casters.size(); ++i) {
+    const CasterKey& k = shadowKeys_[i];
+    const std::shared_ptr<Mesh>& m = *casters[i].mesh;
+    // A kept weak pointer shares its owner with a live mesh only if it is that very mesh.
+    same = !k.mesh.owner_before(m) && !m.owner_before(k.mesh) && k.version == m->version &&
+           k.model == casters[i].item->model;
+  }
+  if (!same) {
+    shadowFit_ = fit;
+    shadowKeys_.clear();
+    for (const Drawn& c : casters)
+      shadowKeys_.push_back(CasterKey{*c.mesh, (*c.mesh)->version, c.item->model});
+    shadowKeptSize_ = size;
+    ++stats_.shadowMapDraws;
+    drawCasters(casters);
+  }
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
+void Renderer::drawCasters(const std::vector<Drawn>& casters) {
+  shadowMap_.begin();
   if (!casters.empty()) {
     prepareBatches(casters);
     shadowCaster_.use();
@@ -528,10 +566,6 @@ bool Renderer::drawShadowMap(const Camera& cam, float aspect) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
   }
-  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
-  glActiveTexture(GL_TEXTURE0);
-  return true;
 }
 
 void Renderer::adaptShadowQuality() {

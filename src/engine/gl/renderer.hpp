@@ -47,7 +47,8 @@ struct RenderStats {
   int skyBakes = 0;  // cube maps of the sky baked, all frames
   int skySun = 0;    // skies drawn with the sun in view
   int uiItems = 0;  // UI images and texts drawn, world and screen space
-  int shadowCasters = 0;  // draws into the shadow map
+  int shadowCasters = 0;   // casters the shadow map holds
+  int shadowMapDraws = 0;  // shadow maps drawn this frame (0 when the last one still held)
   ShadowQuality shadows = ShadowQuality::Off;  // the quality this frame was drawn with
   uint64_t meshUploads = 0;
 };
@@ -139,6 +140,8 @@ class Renderer {
   void prepareBatches(const std::vector<Drawn>& list);
   // The sun's depth map for this camera's view; false when it has none this frame.
   bool drawShadowMap(const Camera& cam, float aspect);
+  // Draws `casters` into the cleared shadow map with shadowFit_.
+  void drawCasters(const std::vector<Drawn>& casters);
   // Steps the shadow quality down when frames run over the budget.
   void adaptShadowQuality();
   // One past the run from `first` that shares its material and mesh: one batch.
@@ -164,6 +167,15 @@ class Renderer {
   GLint shadowCasterViewProj_ = -1;
   ShadowMap shadowMap_;
   ShadowFit shadowFit_;
+  // What the shadow map was last drawn from: each caster's mesh, its version and its place,
+  // with the fit and the map's size. The map is drawn again only when one of them changes.
+  struct CasterKey {
+    std::weak_ptr<Mesh> mesh;
+    uint64_t version;
+    Mat4 model;
+  };
+  std::vector<CasterKey> shadowKeys_;
+  int shadowKeptSize_ = 0;  // 0: nothing kept
   bool shadowOn_ = false;  // this camera pass reads the shadow map
   bool shadowFailed_ = false;
   double lastFrameAt_ = 0, slowSum_ = 0;

@@ -7,7 +7,8 @@
 
 namespace eng::gl {
 
-ShadowFit fitShadow(const Vec3 corners[8], Vec3 sunDir, int size, float casterReach) {
+ShadowFit fitShadow(const Vec3 corners[8], Vec3 sunDir, int size, float casterReach,
+                    const Bounds* casters) {
   Vec3 d = glm::normalize(sunDir);
   Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   // A view looking along the light (right-handed lookAt: it looks down its -z).
@@ -18,15 +19,39 @@ ShadowFit fitShadow(const Vec3 corners[8], Vec3 sunDir, int size, float casterRe
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
+  ShadowFit f;
+  float top = hi.z + casterReach;  // how far toward the sun casters may stand
+  float bottom = lo.z - 1.f;       // and away from it
+  if (casters) {
+    Vec3 clo(1e30f), chi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      Vec3 w(i & 1 ? casters->max.x : casters->min.x, i & 2 ? casters->max.y : casters->min.y,
+             i & 4 ? casters->max.z : casters->min.z);
+      Vec3 p = Vec3(view * Vec4(w, 1.f));
+      clo = glm::min(clo, p);
+      chi = glm::max(chi, p);
+    }
+    lo.x = std::max(lo.x, clo.x);
+    lo.y = std::max(lo.y, clo.y);
+    hi.x = std::min(hi.x, chi.x);
+    hi.y = std::min(hi.y, chi.y);
+    // Exactly as far as the casters reach: a receiver past either end compares as the end
+    // (depth is clamped), which is right, as nothing lies between it and the casters there.
+    top = chi.z + 1.f;
+    bottom = clo.z - 1.f;
+    if (lo.x > hi.x || lo.y > hi.y) {
+      f.empty = true;
+      return f;
+    }
+  }
   // Square and snapped to texels: the same world point keeps falling on the same texel.
   float extent = std::max(hi.x - lo.x, hi.y - lo.y) * 1.02f + 1e-3f;
   float texel = extent / static_cast<float>(std::max(size, 1));
   Vec2 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
   Vec2 corner = glm::floor((centre - extent * 0.5f) / texel) * texel;
   // Light-space z is negative ahead; the near plane reaches back toward the sun for casters.
-  float nearZ = -hi.z - casterReach, farZ = -lo.z + 1.f;
+  float nearZ = -top, farZ = -bottom;
   Mat4 proj = glm::orthoRH_NO(corner.x, corner.x + extent, corner.y, corner.y + extent, nearZ, farZ);
-  ShadowFit f;
   f.viewProj = proj * view;
   Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
   f.lookup = bias * f.viewProj;

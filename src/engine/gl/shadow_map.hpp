@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/math.hpp"
+#include "engine/mesh.hpp"
 
 namespace eng::gl {
 
@@ -19,12 +20,16 @@ struct ShadowFit {
   Mat4 lookup{1.f};    // world to the map's texture space: x, y in [0, 1] and depth in [0, 1]
   float texelWorld = 0.f;  // how much ground one texel covers
   float depthPerMetre = 0.f;  // the map's depth units in a metre along the light
+  bool empty = false;  // no caster's footprint meets the view: nothing is in shadow
 };
 // `corners` are the 8 corners of the camera's view cut at the shadows' reach; `sunDir` is the
 // way the light shines. The box is squared and its corner snapped to whole texels, so a camera
 // that turns or moves does not make the edges crawl; `casterReach` extends it toward the sun so
-// casters outside the view still cast into it.
-ShadowFit fitShadow(const Vec3 corners[8], Vec3 sunDir, int size, float casterReach);
+// casters outside the view still cast into it. `casters`, when given, bounds every caster: no
+// shadow falls outside their footprint along the light, so the box is cut to it, which gives a
+// small level finer texels and a fit that stays put while the camera moves over it.
+ShadowFit fitShadow(const Vec3 corners[8], Vec3 sunDir, int size, float casterReach,
+                    const Bounds* casters = nullptr);
 
 class ShadowMap {
  public:
