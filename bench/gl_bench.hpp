@@ -1,8 +1,10 @@
 #pragma once
 // What the render benchmarks share: an offscreen OpenGL context at the window's default size
-// (1280x720) and a renderer started on it.
+// (1280x720; PAPER_BENCH_WIDTH=640 gives 640x360, to tell pixel work from vertex work) and a
+// renderer started on it.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,10 @@ struct GlBench {
     std::string error;
     eng::sdl::WindowConfig c;
     c.offscreen = true;
+    if (const char* e = std::getenv("PAPER_BENCH_WIDTH"); e && std::atoi(e) >= 16) {
+      c.width = std::atoi(e);
+      c.height = c.width * 9 / 16;
+    }
     window = eng::sdl::GlWindow::open(c, error);
     if (!window) {
       state.SkipWithError(("no OpenGL context: " + error).c_str());

@@ -1,11 +1,16 @@
 // Render time of a level's views, offscreen at 1280x720, with the level as the player leaves
 // it (every lantern lit): the camera stands at each point of view in turn, walkable ones turned
 // as they arrive and close-ups framed, and the slowest is the level's busiest view. The loop then
-// renders that view; the counters name it and give every view's mean.
-//   LP_NUM_THREADS=2 taskset -c 6,7 build/papershards_bench --benchmark_filter=LevelViews
+// renders that view; the counters name it and give every view's mean. Arguments: the level, the
+// sun's shadows (0 off, 1 low, 2 high) and whether the camera sways a little every frame, as
+// when the player looks round (1), or stands still at the view (0). PAPER_BENCH_HIDE=Water,Palm
+// switches those nodes off first, to see what they cost.
+//   LP_NUM_THREADS=2 taskset -c 13,14 build/papershards_bench --benchmark_filter=LevelViews
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "app/content_setup.hpp"
@@ -48,7 +53,8 @@ void BM_LevelViews(benchmark::State& state) {
   {
     eng::gl::Renderer& r = *gl.renderer;
     r.adaptShadows = false;
-    r.shadowQuality = eng::gl::ShadowQuality::Off;
+    r.shadowQuality = static_cast<eng::gl::ShadowQuality>(state.range(1));
+    const bool sway = state.range(2) != 0;
     eng::prefs().deleteAll();
     Utils::DeleteSaved(scene);
     eng::setResourcesDir(app::contentRoot().string());
@@ -71,6 +77,11 @@ void BM_LevelViews(benchmark::State& state) {
       return;
     }
     script->startRoutine(script->Lanterns(1, 100, true));
+    if (const char* hide = std::getenv("PAPER_BENCH_HIDE")) {
+      std::istringstream names(hide);
+      for (std::string name; std::getline(names, name, ',');)
+        if (eng::Node* n = w.find(name)) n->setActive(false);
+    }
     for (int i = 0; i < 3; ++i) w.tick(0);
     r.render(w);  // the first frame uploads the meshes
     std::string busiest;
@@ -96,7 +107,12 @@ void BM_LevelViews(benchmark::State& state) {
       }
     }
     cam->node()->setPositionAndRotation(bestPos, bestRot);
+    int frame = 0;
     for (auto _ : state) {
+      if (sway) {
+        float yaw = (++frame & 1) ? 0.3f : -0.3f;  // degrees either side of the view
+        cam->node()->setPositionAndRotation(bestPos, eng::angleAxis(yaw, eng::Vec3(0, 1, 0)) * bestRot);
+      }
       r.render(w);
       glFinish();
     }
@@ -104,10 +120,16 @@ void BM_LevelViews(benchmark::State& state) {
     state.counters["mean_ms"] = views ? sum / views : 0;
     state.counters["busiest_ms"] = worst;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
+    state.counters["draws"] = r.stats().draws;
+    state.counters["casters"] = r.stats().shadowCasters;
+    state.counters["maps"] = r.stats().shadowMapDraws;
     state.SetLabel("busiest: " + busiest);
     game::Templates::SetLoader(nullptr);
   }
 }
-BENCHMARK(BM_LevelViews)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelViews)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
