@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/gl/renderer.hpp"
+#include "engine/image_write.hpp"
 #include "engine/sdl/gl_window.hpp"
 
 struct GlBench {
@@ -35,5 +36,17 @@ struct GlBench {
       return false;
     }
     return true;
+  }
+
+  // With PAPER_SAVE_RENDERS=DIR, the last frame drawn is written to DIR/NAME.png, to look at.
+  void saveFrame(const std::string& name) {
+    const char* dir = std::getenv("PAPER_SAVE_RENDERS");
+    if (!dir) return;
+    eng::Vec2 size = window->drawableSize();
+    int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    auto px = eng::gl::readPixels(0, 0, w, h);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    std::string error;
+    eng::writePng(std::string(dir) + "/" + name + ".png", w, h, px, true, error);
   }
 };

@@ -4,7 +4,8 @@
 // renders that view; the counters name it and give every view's mean. Arguments: the level, the
 // sun's shadows (0 off, 1 low, 2 high) and whether the camera sways a little every frame, as
 // when the player looks round (1), or stands still at the view (0). PAPER_BENCH_HIDE=Water,Palm
-// switches those nodes off first, to see what they cost.
+// switches those nodes off first, to see what they cost; PAPER_SAVE_RENDERS=DIR writes the
+// busiest view's picture there.
 //   LP_NUM_THREADS=2 taskset -c 13,14 build/papershards_bench --benchmark_filter=LevelViews
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,8 @@ void BM_LevelViews(benchmark::State& state) {
       r.render(w);
       glFinish();
     }
+    gl.saveFrame("level_view_" + std::to_string(state.range(0)) + "_" +
+                 std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)));
     state.counters["views"] = views;
     state.counters["mean_ms"] = views ? sum / views : 0;
     state.counters["busiest_ms"] = worst;

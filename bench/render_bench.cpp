@@ -13,7 +13,6 @@
 #include <string>
 
 #include "engine/gl/demo_scene.hpp"
-#include "engine/image_write.hpp"
 #include "engine/world.hpp"
 #include "gl_bench.hpp"
 
@@ -47,7 +46,6 @@ void BM_RenderDemoScene(benchmark::State& state) {
   if (!gl.open(state)) return;
   {
     eng::gl::Renderer& r = *gl.renderer;
-    std::string error;
     eng::World w;
     w.screenSize = gl.window->drawableSize();
     eng::gl::buildDemoScene(w, static_cast<int>(state.range(0)));
@@ -92,13 +90,7 @@ void BM_RenderDemoScene(benchmark::State& state) {
     state.counters["casters"] = r.stats().shadowCasters;
     state.counters["maps"] = r.stats().shadowMapDraws;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
-    if (const char* dir = std::getenv("PAPER_SAVE_RENDERS")) {
-      int W = static_cast<int>(w.screenSize.x), H = static_cast<int>(w.screenSize.y);
-      auto px = eng::gl::readPixels(0, 0, W, H);
-      for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-      eng::writePng(std::string(dir) + "/render_demo_" + std::to_string(state.range(0)) + ".png",
-                    W, H, px, true, error);
-    }
+    gl.saveFrame("render_demo_" + std::to_string(state.range(0)));
   }
 }
 // Second argument: 0 = two cameras with FXAA, 1 = the game's own view (one camera, no FXAA),
