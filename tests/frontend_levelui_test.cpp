@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/quit.hpp"
@@ -17,6 +18,7 @@
 #include "engine/content.hpp"
 #include "engine/files.hpp"
 #include "engine/prefs.hpp"
+#include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/locale.hpp"
@@ -257,6 +259,18 @@ TEST_F(LevelUITest, TapsDriveThePauseMenuAndItsToggles) {
   EXPECT_TRUE(u.snd->activeSelf());
   EXPECT_EQ(Global::Sound->svolume, 1.f);
   EXPECT_EQ(eng::prefs().getInt("sound", 0), 1);
+  // The shadows step as in the title's settings, named on the button, the renderer told.
+  auto& pref = w.ensureService<eng::ShadowPreference>();
+  eng::Text* shadows = Utils::FindChild(u.cgPause->node(), "TextShadows")->get<eng::Text>();
+  EXPECT_EQ(shadows->text, Localize::Shown("shadows_high"));
+  int changes = pref.changes;
+  for (auto [quality, key] : {std::pair{1, "shadows_low"}, {0, "shadows_off"}, {2, "shadows_high"}}) {
+    tap("ShadowsButton");
+    EXPECT_EQ(pref.quality, quality);
+    EXPECT_EQ(pref.changes, ++changes);
+    EXPECT_EQ(eng::Prefs(eng::prefs().filePath()).getInt(eng::ShadowPreference::kPrefKey, -1), quality);
+    EXPECT_EQ(shadows->text, Localize::Shown(key));
+  }
 
   tap("ResumeButton");
   EXPECT_TRUE(u.freeze) << "the slow hide runs";

@@ -13,6 +13,7 @@
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
 #include "frontend/guide.hpp"
+#include "frontend/shadow_choice.hpp"
 #include "frontend/sound.hpp"
 #include "objects/small_behaviours.hpp"
 #include "runtime/cp.hpp"
@@ -131,6 +132,10 @@ void LevelUI::Init() {
     mus = need(ui, "TextMusic");
     if (snd) snd->setActive(eng::prefs().getInt("sound", 1) > 0);
     if (mus) mus->setActive(eng::prefs().getInt("music", 1) > 0);
+    if (eng::Node* t = need(ui, "TextShadows")) {
+      shadows = t->get<eng::Text>();
+      if (shadows) shadows->text = ShadowChoiceKey();
+    }
     cgDone = panel(ui, "HelpDone");
     cgPause = panel(ui, "PauseMenu");
     cgConfex = panel(ui, "ConfirmExitMenu");
@@ -295,6 +300,11 @@ void LevelUI::toggle(eng::Ref<eng::Node>& mark, bool music) {
 void LevelUI::ButtonSound() { toggle(snd, false); }
 void LevelUI::ButtonMusic() { toggle(mus, true); }
 
+void LevelUI::ButtonShadows() {
+  StepShadowChoice(*world());
+  if (shadows) shadows->text = ShadowChoiceKey();
+}
+
 // --- leaving ---
 
 int LevelUI::doneTasks() const {
@@ -406,6 +416,7 @@ PAPER_REGISTER(LevelUI) {
       .method("ButtonPauseHide", &LevelUI::ButtonPauseHide)
       .method("ButtonSound", &LevelUI::ButtonSound)
       .method("ButtonMusic", &LevelUI::ButtonMusic)
+      .method("ButtonShadows", &LevelUI::ButtonShadows)
       .method("ButtonConfirmRestart", &LevelUI::ButtonConfirmRestart)
       .method("ButtonConfirmRestartHide", &LevelUI::ButtonConfirmRestartHide)
       .method("ButtonRestart", &LevelUI::ButtonRestart)

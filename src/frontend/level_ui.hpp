@@ -13,6 +13,7 @@
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui_layout.hpp"
+#include "engine/ui_widgets.hpp"
 
 namespace game {
 
@@ -32,6 +33,7 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   eng::Ref<eng::CanvasGroup> cgConfres;  // "ConfirmRestart"
   eng::Ref<eng::Node> snd;               // "TextSound": active while sound effects are on
   eng::Ref<eng::Node> mus;               // "TextMusic": active while music is on
+  eng::Ref<eng::Text> shadows;           // "TextShadows": names the shadows chosen
   eng::Ref<eng::Node> cgOldfilm;         // "Oldfilm": the overlay of a hint playback
   eng::Ref<eng::Node> cgBreak;           // "BreakButton": stops a hint playback
 
@@ -48,6 +50,8 @@ class LevelUI : public eng::BehaviourT<LevelUI> {
   void ButtonPauseHide(bool fast);
   void ButtonSound();
   void ButtonMusic();
+  // Steps the sun's shadows high, low, off, as the title's settings do.
+  void ButtonShadows();
   void ButtonConfirmRestart();
   void ButtonConfirmRestartHide();
   void ButtonRestart();

@@ -15,6 +15,7 @@
 #include "engine/types.hpp"
 #include "engine/world.hpp"
 #include "frontend/locale.hpp"
+#include "frontend/shadow_choice.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/global.hpp"
 #include "runtime/level_facts.hpp"
@@ -294,20 +295,12 @@ void MenuController::toggle(eng::Ref<Node>& text, bool music) {
 void MenuController::ButtonSound() { toggle(snd, false); }
 
 void MenuController::ButtonShadows() {
-  // The preferences hold the player's choice (a --shadows given for this run is not one).
-  int q = (std::clamp(eng::prefs().getInt(eng::ShadowPreference::kPrefKey, 2), 0, 2) + 2) % 3;
-  eng::prefs().setInt(eng::ShadowPreference::kPrefKey, q);  // high, low, off, high ...
-  eng::prefs().save();
-  auto& pref = world()->ensureService<eng::ShadowPreference>();
-  pref.quality = q;
-  ++pref.changes;
+  StepShadowChoice(*world());
   showShadows();
 }
 
 void MenuController::showShadows() {
-  static const char* const kKeys[] = {"shadows_off", "shadows_low", "shadows_high"};
-  int q = std::clamp(eng::prefs().getInt(eng::ShadowPreference::kPrefKey, 2), 0, 2);
-  if (shadowLabel) shadowLabel->text = kKeys[q];
+  if (shadowLabel) shadowLabel->text = ShadowChoiceKey();
 }
 void MenuController::ButtonMusic() { toggle(mus, true); }
 
