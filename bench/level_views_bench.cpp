@@ -4,7 +4,8 @@
 // renders that view; the counters name it and give every view's mean. Arguments: the level, the
 // sun's shadows (0 off, 1 low, 2 high) and whether the camera sways a little every frame, as
 // when the player looks round (1), or stands still at the view (0). PAPER_BENCH_HIDE=Water,Palm
-// switches those nodes off first, to see what they cost; PAPER_SAVE_RENDERS=DIR writes the
+// switches those nodes off first, to see what they cost (PAPER_BENCH_NO_GRAIN=1 the UI's
+// paper grain); PAPER_SAVE_RENDERS=DIR writes the
 // busiest view's picture there.
 //   LP_NUM_THREADS=2 taskset -c 13,14 build/papershards_bench --benchmark_filter=LevelViews
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "engine/content.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
+#include "engine/ui_layout.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
@@ -83,6 +85,8 @@ void BM_LevelViews(benchmark::State& state) {
       for (std::string name; std::getline(names, name, ',');)
         if (eng::Node* n = w.find(name)) n->setActive(false);
     }
+    if (std::getenv("PAPER_BENCH_NO_GRAIN"))
+      for (eng::Canvas* c : w.findAll<eng::Canvas>(true)) c->paperGrain = 0.f;
     for (int i = 0; i < 3; ++i) w.tick(0);
     r.render(w);  // the first frame uploads the meshes
     std::string busiest;
