@@ -113,6 +113,7 @@ void BM_LevelViews(benchmark::State& state) {
     }
     cam->node()->setPositionAndRotation(bestPos, bestRot);
     int frame = 0;
+    double r0 = rasterSeconds();
     for (auto _ : state) {
       if (sway) {
         float yaw = (++frame & 1) ? 0.3f : -0.3f;  // degrees either side of the view
@@ -121,6 +122,9 @@ void BM_LevelViews(benchmark::State& state) {
       r.render(w);
       glFinish();
     }
+    // The raster threads' CPU time a frame: what the frame asks of the cores, which a loaded
+    // host's wall time overstates.
+    state.counters["raster"] = (rasterSeconds() - r0) * 1000.0 / static_cast<double>(state.iterations());
     gl.saveFrame("level_view_" + std::to_string(state.range(0)) + "_" +
                  std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)));
     state.counters["views"] = views;

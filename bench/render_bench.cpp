@@ -3,13 +3,8 @@
 // PAPER_SAVE_RENDERS=DIR also writes the last frame of each size to DIR.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/gl/demo_scene.hpp"
@@ -17,30 +12,6 @@
 #include "gl_bench.hpp"
 
 namespace {
-// CPU seconds the driver's raster threads have used so far, 0 where /proc cannot tell. Wall
-// time hides their work when they share the cores with the application thread.
-double rasterSeconds() {
-  double ticks = 0;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream comm(e.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.rfind("llvmpipe", 0) != 0) continue;
-    std::ifstream st(e.path() / "stat");
-    std::string line;
-    std::getline(st, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    // After the name: state, then fields 4..13, then user and system time in ticks.
-    std::istringstream in(line.substr(close + 2));
-    std::string f;
-    for (int field = 3; field <= 15 && in >> f; ++field)
-      if (field >= 14) ticks += std::strtod(f.c_str(), nullptr);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 void BM_RenderDemoScene(benchmark::State& state) {
   GlBench gl;
   if (!gl.open(state)) return;
