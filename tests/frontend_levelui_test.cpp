@@ -620,7 +620,11 @@ TEST(CameraUITemplate, ButtonsCallRegisteredOperations) {
     tables[i].Parse(*text, i ? "ru" : "en");
   }
   for (Text* t : copy->getAllInChildren<Text>(true)) {
-    bool word = t->text.size() >= 2 && std::all_of(t->text.begin(), t->text.end(), ::islower);
+    // A key: lower-case letters, with underscores and digits after the first ("shadows_high").
+    bool word = t->text.size() >= 2 && std::islower(static_cast<unsigned char>(t->text[0])) &&
+                std::all_of(t->text.begin(), t->text.end(), [](unsigned char c) {
+                  return std::islower(c) || std::isdigit(c) || c == '_';
+                });
     EXPECT_EQ(t->node()->get<Localize>() != nullptr, word) << t->node()->name << " '" << t->text << "'";
     if (word) {
       for (auto& table : tables) EXPECT_TRUE(table.items.count(t->text)) << t->text;
