@@ -57,6 +57,7 @@ const std::vector<UINode>& LevelUINodes() {
       {"UI/BackButton", {{"Button", has<eng::Button>}}},
       {"UI/TextSound", {}},
       {"UI/TextMusic", {}},
+      {"UI/TextShadows", {{"Text", has<eng::Text>}}},
       {"UI/HelpDone", {{"CanvasGroup", has<eng::CanvasGroup>}}},
       {"UI/PauseMenu", {{"CanvasGroup", has<eng::CanvasGroup>}}},
       {"UI/ConfirmExitMenu", {{"CanvasGroup", has<eng::CanvasGroup>}}},
