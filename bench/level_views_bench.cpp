@@ -5,7 +5,8 @@
 // sun's shadows (0 off, 1 low, 2 high) and whether the camera sways a little every frame, as
 // when the player looks round (1), or stands still at the view (0). PAPER_BENCH_HIDE=Water,Palm
 // switches those nodes off first, to see what they cost (PAPER_BENCH_NO_GRAIN=1 the UI's
-// paper grain); PAPER_SAVE_RENDERS=DIR writes the
+// paper grain); PAPER_BENCH_VIEW=pointStart takes that view alone, so that two builds are
+// timed on the same one; PAPER_SAVE_RENDERS=DIR writes the
 // busiest view's picture there.
 //   LP_NUM_THREADS=2 taskset -c 13,14 build/papershards_bench --benchmark_filter=LevelViews
 #include <benchmark/benchmark.h>
@@ -94,8 +95,10 @@ void BM_LevelViews(benchmark::State& state) {
     eng::Vec3 bestPos{0.f};
     eng::Quat bestRot = eng::identityQuat();
     int views = 0;
+    const char* only = std::getenv("PAPER_BENCH_VIEW");
     for (game::POV* p : w.findAll<game::POV>()) {
       eng::Node& at = *p->node();
+      if (only && at.name != only) continue;
       eng::Vec3 pos;
       eng::Quat rot;
       game::CloseUpPose(at, *cam, pos, rot);

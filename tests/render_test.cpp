@@ -516,6 +516,42 @@ TEST_F(RenderTest, FacetedMeshesLitAtTheirVerticesGetEachPixelsOwnLight) {
     EXPECT_TRUE(near(pixel(f.point), lit(Vec3(1.f), f.cosine), 1)) << f.what << " " << pixel(f.point);
 }
 
+// A curved mesh's gentle triangles (corner normals a few degrees apart) are lit at their
+// corners, its sharper ones per pixel; either way each pixel is within a step of its own light.
+TEST_F(RenderTest, GentleCurvesLitAtTheirCornersMatchLightWorkedOutPerPixel) {
+  auto& rs = *world_.service<RenderSettings>();
+  rs.ambient = Color(0.2f, 0.2f, 0.2f, 1.f);
+  auto sun = Node::create("Sun");
+  sun->setLocalEulerAngles(Vec3(30, 40, 0));
+  sun->add<Light>()->color = Color(0.9f, 0.8f, 0.7f, 1.f);
+  world_.adopt(std::move(sun));
+  camera(Vec3(0, 0, -4));
+  // A fine ball (all gentle) and a coarse one (gentle only near its poles): both parts drawn.
+  MeshRenderer* fine = box(Vec3(-0.8f, 0, 0), Color(1, 0.8f, 0.6f, 1));
+  fine->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.7f, 48, 96);
+  MeshRenderer* coarse = box(Vec3(0.8f, 0, 0), Color(0.6f, 0.8f, 1, 1));
+  coarse->node()->get<MeshFilter>()->mesh = Mesh::sphere(0.7f, 16, 24);
+  renderer_.lodPixelError = 0.f;
+  render();
+  EXPECT_EQ(renderer_.stats().draws, 3) << "the fine ball once, the coarse one in two parts";
+  auto cornerLit = pixels_;
+  // A lamp far out of reach adds nothing, but lights every pixel on its own.
+  auto lamp = Node::create("Lamp");
+  lamp->setLocalPosition(Vec3(0, 100, 0));
+  Light* l = lamp->add<Light>();
+  l->kind = Light::Kind::Point;
+  l->range = 1.f;
+  world_.adopt(std::move(lamp));
+  render();
+  EXPECT_EQ(renderer_.stats().draws, 3);
+  auto pixelLit = pixels_;
+  ASSERT_EQ(cornerLit.size(), pixelLit.size());
+  int worst = 0;
+  for (size_t i = 0; i < cornerLit.size(); ++i)
+    worst = std::max(worst, std::abs(int(cornerLit[i]) - int(pixelLit[i])));
+  EXPECT_LE(worst, 3) << "steps of colour apart at most";
+}
+
 TEST_F(RenderTest, TurnedAndUnevenlyScaledMeshesAreLitAsIfBakedInPlace) {
   auto sun = Node::create("Sun");
   sun->setLocalEulerAngles(Vec3(30, 60, 0));

@@ -87,28 +87,45 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, int copies) {
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.f);
     v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}, 0.f};
   }
-  // Indices past the vertex list would read outside the buffer: drop such triangles.
-  std::vector<uint32_t> idx;
-  idx.reserve(m.triangles.size() * static_cast<size_t>(copies));
+  // Indices past the vertex list would read outside the buffer: drop such triangles. The
+  // gentle ones (corner normals within 15 degrees: their light blended from the corners is
+  // within about 1 % of light worked out per pixel) go first, so that a build lighting them
+  // at the vertices can draw them; the rest are lit per pixel.
+  constexpr float kGentle = 0.966f;
+  std::vector<uint32_t> gentle, sharp;
   g.faceted = true;
   auto same = [&](uint32_t i, uint32_t j) {
     return glm::length((*normals)[i] - (*normals)[j]) <= 1e-5f;
   };
+  auto near = [&](uint32_t i, uint32_t j) {
+    const Vec3 &a = (*normals)[i], &b = (*normals)[j];
+    return glm::dot(a, b) >= kGentle * glm::length(a) * glm::length(b);
+  };
   for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     uint32_t a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
     if (a >= nv || b >= nv || c >= nv) continue;
-    idx.insert(idx.end(), {a, b, c});
     if (!same(a, b) || !same(a, c)) g.faceted = false;
+    std::vector<uint32_t>& to = near(a, b) && near(b, c) && near(a, c) ? gentle : sharp;
+    to.insert(to.end(), {a, b, c});
   }
-  size_t ni = idx.size();
+  size_t ng = gentle.size(), ns = sharp.size();
+  // Each part holds its copies in order, the gentle part first: n copies draw the first n of
+  // each.
+  std::vector<uint32_t> idx;
+  idx.reserve((ng + ns) * static_cast<size_t>(copies));
+  for (const std::vector<uint32_t>* from : {&gentle, &sharp})
+    for (int k = 0; k < copies; ++k) {
+      auto base = static_cast<uint32_t>(nv * static_cast<size_t>(k));
+      for (uint32_t i : *from) idx.push_back(i + base);
+    }
   for (int k = 1; k < copies; ++k) {
     size_t base = nv * static_cast<size_t>(k);
     for (size_t i = 0; i < nv; ++i) {
       v[base + i] = v[i];
       v[base + i].copy = static_cast<float>(k);
     }
-    for (size_t i = 0; i < ni; ++i) idx.push_back(idx[i] + static_cast<uint32_t>(base));
   }
+  size_t ni = ng + ns;
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
                GL_STATIC_DRAW);
@@ -116,6 +133,7 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, int copies) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
                idx.data(), GL_STATIC_DRAW);
   g.indexCount = static_cast<GLsizei>(ni);
+  g.gentleCount = static_cast<GLsizei>(ng);
   g.copies = copies;
   g.version = m.version;
   glBindVertexArray(0);

@@ -24,13 +24,26 @@ constexpr size_t kCopyVertices = 16384;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei indexCount = 0;  // of one copy; copy k's indices follow copy k-1's
+  GLsizei indexCount = 0;  // of one copy
+  // Of those, the gentle triangles' (see `part`), which come first.
+  GLsizei gentleCount = 0;
   int copies = 0;
   bool colored = false;  // some vertex colour is not white
   // Each triangle's corners share one normal: light from afar is the same all over a face.
   bool faceted = false;
   uint64_t version = 0;
   std::weak_ptr<Mesh> source;
+
+  // The indices of n copies' gentle triangles (part 0: corner normals within a few degrees of
+  // each other) or of the others (part 1): first index and count. Each part holds its copies
+  // in order, so n copies draw the first n of each.
+  struct Range {
+    GLsizei first, count;
+  };
+  Range part(int which, int n) const {
+    GLsizei per = which == 0 ? gentleCount : indexCount - gentleCount;
+    return Range{which == 0 ? 0 : gentleCount * copies, per * n};
+  }
 };
 
 class MeshCache {

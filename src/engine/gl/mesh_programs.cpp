@@ -15,6 +15,7 @@ MeshProgram* MeshPrograms::get(const MeshVariant& v, std::string& error) {
                         "\n#define TWO_SIDED " + std::to_string(v.twoSided ? 1 : 0) +
                         "\n#define VERTEX_COLORS " + std::to_string(v.vertexColors ? 1 : 0) +
                         "\n#define VERTEX_LIGHT " + std::to_string(v.vertexLight ? 1 : 0) +
+                        "\n#define SMOOTH_LIGHT " + std::to_string(v.smoothLight ? 1 : 0) +
                         "\n#define FOGGED " + std::to_string(v.fogged ? 1 : 0) +
                         "\n#define EMISSIVE " + std::to_string(v.emissive ? 1 : 0) +
                         "\n#define SHADOW " + std::to_string(v.shadow) +

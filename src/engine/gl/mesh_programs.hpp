@@ -21,6 +21,7 @@ struct MeshVariant {
   bool twoSided = false;
   bool vertexColors = false;
   bool vertexLight = false;  // lit at the vertices, each triangle's light unblended
+  bool smoothLight = false;  // lit at the vertices, the light blended across the triangle
   bool fogged = false;       // wholly past the fog's end: the fog colour alone
   bool emissive = false;     // adds the material's own light
   int shadow = 0;            // the sun's shadow: 0 none, 1 one filtered read, 2 four

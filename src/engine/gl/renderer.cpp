@@ -258,6 +258,8 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     it.renderer->visible = true;
     Drawn d = place(it, view);
     d.depth = glm::dot(it.bounds.center() - camPos, camFwd);
+    float reach = glm::dot(glm::abs(camFwd), it.bounds.extents());
+    d.order = 0.5f * (std::max(d.depth - reach, cam.nearClip) + std::min(d.depth + reach, cam.farClip));
     if (d.mesh != it.mesh) ++stats_.lods;
     if (fogOn) {
       // Wholly on one side of the ramp, the fog is the same on every pixel: none short of
@@ -279,7 +281,7 @@ void Renderer::drawCamera(World& w, Camera& cam, const RenderSettings& rs, int W
     if (a.material != b.material) return a.material < b.material;
     if (a.fog != b.fog) return a.fog < b.fog;
     if (a.mesh->get() != b.mesh->get()) return a.mesh->get() < b.mesh->get();
-    return a.depth < b.depth;
+    return a.order < b.order;
   });
   // The batches too go nearest first, by their nearest member: a ground or a sea whose centre
   // lies far off then comes after what stands on it, whose pixels it need not shade.
@@ -340,7 +342,7 @@ void Renderer::sortBatchesNearestFirst(std::vector<Drawn>& list) {
   std::vector<Run> runs;
   for (size_t i = 0; i < list.size();) {
     size_t j = batchEnd(list, i);
-    runs.push_back(Run{i, j - i, list[i].depth});
+    runs.push_back(Run{i, j - i, list[i].order});
     i = j;
   }
   std::stable_sort(runs.begin(), runs.end(),
@@ -424,42 +426,51 @@ void Renderer::drawItems(const std::vector<Drawn>& list) {
     const Material& mat = *head.material;
     GLuint tex = mat.texture.empty() ? 0 : textures_.get(mat.texture);
     const GpuMesh& g = *bt.mesh;
-    MeshProgram* prog = program(mat, tex != 0, g, head.fog);
     size_t firstDraw = drawn;
     while (drawn < draws_.size() && draws_[drawn].batch == b) ++drawn;
-    if (!prog) continue;
-    if (prog != cur) {
-      cur = prog;
-      curMat = nullptr;
-      prog->program.use();
-      if (prog->cameraPass != cameraPass_) setCameraUniforms(*prog);
-    }
-    if (&mat != curMat) {
-      curMat = &mat;
-      glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glUniform3f(prog->u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
-      if (prog->u.waves >= 0) setWaveUniforms(*prog, mat);
-      if (prog->u.grain >= 0)
-        glUniform2f(prog->u.grain, mat.getFloat("_Grain"), mat.getFloat("_GrainScale", 500.f));
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, tex);
-      int wantCull = mat.doubleSided ? 0 : 1;
-      if (wantCull != cull) {
-        cull = wantCull;
-        if (cull) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+    // The gentle triangles, then the others, each by its own build.
+    MeshProgram* lastProg = nullptr;
+    for (int part = 0; part < 2; ++part) {
+      if (g.part(part, 1).count == 0) continue;
+      MeshProgram* prog = program(mat, tex != 0, g, head.fog, part);
+      if (!prog) continue;
+      lastProg = prog;
+      if (prog != cur) {
+        cur = prog;
+        curMat = nullptr;
+        prog->program.use();
+        if (prog->cameraPass != cameraPass_) setCameraUniforms(*prog);
+      }
+      if (&mat != curMat) {
+        curMat = &mat;
+        glUniform4f(prog->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform3f(prog->u.emission, mat.emission.r, mat.emission.g, mat.emission.b);
+        if (prog->u.waves >= 0) setWaveUniforms(*prog, mat);
+        if (prog->u.grain >= 0)
+          glUniform2f(prog->u.grain, mat.getFloat("_Grain"), mat.getFloat("_GrainScale", 500.f));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        int wantCull = mat.doubleSided ? 0 : 1;
+        if (wantCull != cull) {
+          cull = wantCull;
+          if (cull) glEnable(GL_CULL_FACE);
+          else glDisable(GL_CULL_FACE);
+        }
+      }
+      glBindVertexArray(g.vao);
+      for (size_t d = firstDraw; d < drawn; ++d) {
+        glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBlockBinding, instanceBlock_,
+                          static_cast<GLintptr>(draws_[d].offset), kBlockBytes);
+        GpuMesh::Range r = g.part(part, draws_[d].count);
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(uint32_t)));
+        ++stats_.draws;
       }
     }
-    glBindVertexArray(g.vao);
-    for (size_t d = firstDraw; d < drawn; ++d) {
-      glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBlockBinding, instanceBlock_,
-                        static_cast<GLintptr>(draws_[d].offset), kBlockBytes);
-      glDrawElements(GL_TRIANGLES, g.indexCount * draws_[d].count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.draws;
-    }
+    if (!lastProg) continue;
     ++stats_.batches;
     size_t count = bt.end - bt.first;
-    if (prog->vertexLight) stats_.vertexLit += static_cast<int>(count);
+    if (lastProg->vertexLight) stats_.vertexLit += static_cast<int>(count);
     int64_t triangles = static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(count);
     stats_.triangles += triangles;
     // Hand the driver what is recorded so far: a software rasteriser then draws it while the
@@ -560,8 +571,13 @@ void Renderer::drawCasters(const std::vector<Drawn>& casters) {
       glBindVertexArray(g.vao);
       glBindBufferRange(GL_UNIFORM_BUFFER, kInstanceBlockBinding, instanceBlock_,
                         static_cast<GLintptr>(d.offset), kBlockBytes);
-      glDrawElements(GL_TRIANGLES, g.indexCount * d.count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.draws;
+      for (int part = 0; part < 2; ++part) {
+        GpuMesh::Range r = g.part(part, d.count);
+        if (r.count == 0) continue;
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(uint32_t)));
+        ++stats_.draws;
+      }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
@@ -600,7 +616,7 @@ void Renderer::setWaveUniforms(MeshProgram& p, const Material& mat) const {
 }
 
 MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh& mesh,
-                               Fog fog) {
+                               Fog fog, int part) {
   MeshVariant v;
   if (fog == Fog::Full) {
     v.lit = false;
@@ -613,12 +629,13 @@ MeshProgram* Renderer::program(const Material& mat, bool textured, const GpuMesh
     v.twoSided = mat.doubleSided;
     v.dirLights = v.lit ? lights_.dirCount : 0;
     v.pointLights = v.lit ? lights_.pointCount : 0;
-    // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
-    // each pixel's exactly; a lamp's is not.
     v.waves = hasWaves(mat);
     v.grain = mat.getFloat("_Grain") > 0.f;
-    // A sea's faces tilt with its waves, so it is lit where it is.
-    v.vertexLight = v.lit && mesh.faceted && v.pointLights == 0 && !v.waves;
+    // Sun and sky light is the same all over a flat face, so a faceted mesh's vertices give
+    // each pixel's exactly, and where corner normals barely differ (a gentle slope, a swell
+    // a few cells long) their light blended is within a step of it; a lamp's is not.
+    v.vertexLight = v.lit && v.pointLights == 0 && (part == 0 || v.waves);
+    v.smoothLight = v.vertexLight && (!mesh.faceted || v.waves);
     v.emissive = mat.emission.r + mat.emission.g + mat.emission.b > 0.f;
     v.shadow = shadowOn_ && v.lit && v.dirLights > 0 ? static_cast<int>(shadowQuality) : 0;
   }

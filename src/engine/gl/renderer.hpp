@@ -114,6 +114,9 @@ class Renderer {
     const Material* material;  // its own, or the shared one of meshes wholly in fog
     float depth;               // of its bounds' centre along the camera's axis
     Fog fog;
+    // Where opaque draws go: the middle of the depths the camera sees of it, so that a ground
+    // or a sea under everything comes after what stands on it wherever its centre lies.
+    float order = 0.f;
   };
   // How one camera sizes things on screen.
   struct View {
@@ -152,7 +155,8 @@ class Renderer {
   // How `it` is drawn by the camera of `view`: the coarsest stand-in within lodPixelError.
   Drawn place(const Item& it, const View& view) const;
   // The mesh build for a material under this camera pass and the scene's lights.
-  MeshProgram* program(const Material& mat, bool textured, const GpuMesh& mesh, Fog fog);
+  // `part` 0 draws the mesh's gentle triangles, 1 the others (GpuMesh::part).
+  MeshProgram* program(const Material& mat, bool textured, const GpuMesh& mesh, Fog fog, int part);
   Material fogMaterials_[2];  // for opaque meshes past the fog's end: one- and two-sided
   void setCameraUniforms(MeshProgram& p);
   void drawSky(const Camera& cam, const Material& sky, int w, int h);

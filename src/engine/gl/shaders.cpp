@@ -3,7 +3,8 @@
 namespace eng::gl::shaders {
 
 // Each material, light set and shading choice gets its own build of these (see MeshPrograms).
-// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, FOGGED and EMISSIVE are 0 or 1,
+// TEXTURED, LIT, FOG, TWO_SIDED, VERTEX_COLORS, VERTEX_LIGHT, SMOOTH_LIGHT, FOGGED and EMISSIVE
+// are 0 or 1,
 // SHADOW 0 (none), 1 or 2 (the sun's shadow, low or high), WAVES 0 or 1 (a sea's surface),
 // GRAIN 0 or 1 (paper grain over the mesh's own x-z, so it folds with the paper),
 // DIR_LIGHTS and POINT_LIGHTS the light counts, MAX_COPIES the size of the instance block. A
@@ -12,7 +13,9 @@ namespace eng::gl::shaders {
 //
 // VERTEX_LIGHT lights a faceted mesh (each triangle's corners share one normal) at the
 // vertices and hands the light on unblended: sun and sky light is the same all over a flat
-// face, so this is exact. FOGGED draws a mesh that lies wholly past the fog's end, which is the
+// face, so this is exact. With SMOOTH_LIGHT it lights gentle curves (corner normals a few
+// degrees apart) there instead: each directional light's cosine is blended from the corners and
+// clamped per pixel, within about 1 % of the light worked out per pixel. FOGGED draws a mesh that lies wholly past the fog's end, which is the
 // fog colour and nothing else.
 const char* const kPaperGrain = R"(
 float grainHash(vec2 c) {
@@ -36,6 +39,12 @@ const char* const kMeshCommon = R"(
 #define LIGHT_AT_PIXEL (LIT != 0 && VERTEX_LIGHT == 0)
 #define PIXEL_WORLD_POS (LIGHT_AT_PIXEL && POINT_LIGHTS > 0)
 #define LIGHT_AT_VERTEX (LIT != 0 && VERTEX_LIGHT != 0)
+// Lit at the vertices: a faceted mesh's light handed on unblended, or a gentle curve's
+// cosines to each directional light, blended and clamped per pixel so that where the light
+// ends falls where it would.
+#define FLAT_LIGHT (LIGHT_AT_VERTEX && SMOOTH_LIGHT == 0)
+#define CORNER_LIGHT (LIGHT_AT_VERTEX && SMOOTH_LIGHT != 0 && DIR_LIGHTS > 0)
+#define CORNER_AMBIENT (LIGHT_AT_VERTEX && SMOOTH_LIGHT != 0 && DIR_LIGHTS == 0)
 #if LIT
 uniform vec3 u_ambient;
 #if DIR_LIGHTS > 0
@@ -104,7 +113,10 @@ const vec2 kSwellHeights = vec2(0.55, 0.3);
 #if VERTEX_COLORS
 out vec4 v_color;
 #endif
-#if LIGHT_AT_VERTEX
+#if CORNER_LIGHT
+out vec4 v_dirCos;  // the cosine to each directional light, unclamped
+#endif
+#if FLAT_LIGHT
 flat out vec3 v_light;
 #if TWO_SIDED
 flat out vec3 v_lightBack;
@@ -128,7 +140,7 @@ out vec2 v_grain;
 #endif
 #if SHADOW
 out vec3 v_shadowPos;
-#if LIGHT_AT_VERTEX
+#if FLAT_LIGHT
 flat out vec3 v_sun;  // the sun's part of v_light, which the shadow takes away per pixel
 #if TWO_SIDED
 flat out vec3 v_sunBack;
@@ -170,7 +182,12 @@ void main() {
   v_color.rgb *= 1.0 + 0.1 * rise;  // crests a shade lighter, troughs darker
 #endif
 #endif
-#if LIGHT_AT_VERTEX
+#if CORNER_LIGHT
+  vec3 nc = normalize(n);
+  v_dirCos = vec4(0.0);
+  for (int i = 0; i < DIR_LIGHTS; ++i) v_dirCos[i] = dot(nc, -u_dirDir[i]);
+#endif
+#if FLAT_LIGHT
   vec3 nn = normalize(n);
 #if SHADOW
   v_light = lightAt(nn, wp.xyz, 0.0);
@@ -212,7 +229,16 @@ const char* const kMeshFragment = R"(
 #if VERTEX_COLORS
 in vec4 v_color;
 #endif
-#if LIGHT_AT_VERTEX
+#if CORNER_LIGHT
+in vec4 v_dirCos;
+// Ambient and the directional lights from the blended cosines; `side` -1 for a back face.
+vec3 cornerLight(float side, float sun) {
+  vec3 light = u_ambient + u_dirColor[0] * (max(side * v_dirCos[0], 0.0) * sun);
+  for (int i = 1; i < DIR_LIGHTS; ++i) light += u_dirColor[i] * max(side * v_dirCos[i], 0.0);
+  return light;
+}
+#endif
+#if FLAT_LIGHT
 flat in vec3 v_light;
 #if TWO_SIDED
 flat in vec3 v_lightBack;
@@ -237,7 +263,7 @@ in vec2 v_grain;
 #endif
 #if SHADOW
 in vec3 v_shadowPos;
-#if LIGHT_AT_VERTEX
+#if FLAT_LIGHT
 flat in vec3 v_sun;
 #if TWO_SIDED
 flat in vec3 v_sunBack;
@@ -278,7 +304,7 @@ void main() {
 #if GRAIN
   c.rgb *= paperGrain(v_grain, u_grain.x);
 #endif
-#if LIGHT_AT_VERTEX
+#if FLAT_LIGHT
 #if SHADOW
   float share = sunShare();
 #if TWO_SIDED
@@ -293,6 +319,22 @@ void main() {
   c.rgb *= v_light;
 #endif
 #endif
+#endif
+#if CORNER_LIGHT || CORNER_AMBIENT
+#if TWO_SIDED
+  float side = gl_FrontFacing ? 1.0 : -1.0;  // the back face is lit as its own side
+#else
+  float side = 1.0;
+#endif
+#endif
+#if CORNER_LIGHT
+#if SHADOW
+  c.rgb *= cornerLight(side, sunShare());
+#else
+  c.rgb *= cornerLight(side, 1.0);
+#endif
+#elif CORNER_AMBIENT
+  c.rgb *= u_ambient;
 #endif
 #if LIGHT_AT_PIXEL
 #if PIXEL_WORLD_POS
