@@ -135,6 +135,7 @@ void BM_LevelViews(benchmark::State& state) {
     state.counters["busiest_ms"] = worst;
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
     state.counters["draws"] = r.stats().draws;
+    state.counters["lods"] = r.stats().lods;
     state.counters["casters"] = r.stats().shadowCasters;
     state.counters["maps"] = r.stats().shadowMapDraws;
     state.SetLabel("busiest: " + busiest);

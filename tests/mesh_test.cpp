@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/mesh_codec.hpp"
+#include "engine/mesh_simplify.hpp"
 
 using namespace eng;
 
@@ -149,6 +150,52 @@ TEST(Mesh, EditingDropsTheStandInsAndPaintingPaintsThemToo) {
   copy.vertices.front() *= 2.f;
   copy.changed();
   EXPECT_TRUE(copy.lods.empty());
+}
+
+TEST(Mesh, DetailedMeshesGetMergedStandInsThatKeepTheirShapeAndColours) {
+  // A fine ball, red above and blue below, as a model would bring it (no stand-ins of its own).
+  auto ball = Mesh::sphere(0.5f, 24, 48);
+  ball->lods.clear();
+  ball->colors.resize(ball->vertices.size());
+  for (size_t i = 0; i < ball->vertices.size(); ++i)
+    ball->colors[i] = ball->vertices[i].y >= 0.f ? Color(1, 0, 0, 1) : Color(0, 0, 1, 1);
+  auto lods = clusteredLods(*ball);
+  ASSERT_GE(lods.size(), 2u);
+  size_t tris = ball->triangles.size();
+  float error = 0.f;
+  for (const Mesh::Lod& l : lods) {
+    SCOPED_TRACE(l.mesh->triangles.size() / 3);
+    EXPECT_LE(l.mesh->triangles.size() * 4, tris * 3) << "not worth a stand-in";
+    EXPECT_GE(l.error, error);
+    EXPECT_GT(l.error, 0.f);
+    tris = l.mesh->triangles.size();
+    error = l.error;
+    ASSERT_EQ(l.mesh->colors.size(), l.mesh->vertices.size());
+    ASSERT_EQ(l.mesh->normals.size(), l.mesh->vertices.size());
+    for (size_t i = 0; i < l.mesh->vertices.size(); ++i) {
+      const Vec3& v = l.mesh->vertices[i];
+      // A merged corner is where its vertices were, on average: within the stated error of
+      // the surface, and its colour theirs (red and blue never blend).
+      EXPECT_LE(std::abs(glm::length(v) - 0.5f), l.error + 1e-5f) << i;
+      Color c = l.mesh->colors[i];
+      EXPECT_TRUE(c == Color(1, 0, 0, 1) || c == Color(0, 0, 1, 1)) << i;
+      EXPECT_NEAR(glm::length(l.mesh->normals[i]), 1.f, 1e-4f);
+    }
+    for (uint32_t i : l.mesh->triangles) ASSERT_LT(i, l.mesh->vertices.size());
+    // Faces still face out: each triangle's normal agrees with its corners'.
+    int inward = 0;
+    for (size_t t = 0; t < l.mesh->triangles.size(); t += 3) {
+      const auto& v = l.mesh->vertices;
+      const auto* i = &l.mesh->triangles[t];
+      Vec3 n = glm::cross(v[i[1]] - v[i[0]], v[i[2]] - v[i[0]]);
+      if (glm::dot(n, v[i[0]] + v[i[1]] + v[i[2]]) <= 0.f) ++inward;
+    }
+    EXPECT_EQ(inward, 0);
+  }
+  EXPECT_TRUE(clusteredLods(*Mesh::box()).empty()) << "too few triangles to be worth it";
+  Mesh empty;
+  float e = 1.f;
+  EXPECT_EQ(clusterVertices(empty, 8, e), nullptr);
 }
 
 TEST(MeshCodec, ReadsPrimitivesListsAndColour) {

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/content.hpp"
+#include "engine/mesh_simplify.hpp"
 #include "engine/resources.hpp"
 
 #define TINYGLTF_IMPLEMENTATION
@@ -270,6 +271,8 @@ std::shared_ptr<Mesh> readPrimitive(const tinygltf::Model& m, const tinygltf::Pr
   mesh->triangles = std::move(idx);
   if (mesh->normals.empty()) mesh->recalculateNormals();
   mesh->recalculateBounds();
+  // A prop is often seen small (thirty lanterns in one view): coarser stand-ins for it then.
+  mesh->lods = clusteredLods(*mesh);
   return mesh;
 }
 
