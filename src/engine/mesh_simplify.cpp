@@ -42,6 +42,7 @@ std::shared_ptr<Mesh> clusterVertices(const Mesh& m, int cellsAlong, float& erro
 
   // The key: the cell, the facing and, where they differ enough to show, colour and uv.
   std::unordered_map<uint64_t, uint32_t> clusterOf;
+  clusterOf.reserve(m.vertices.size());
   std::vector<uint32_t> remap(m.vertices.size());
   std::vector<uint32_t> members;
   std::vector<Vec3> sumPos, sumNormal;
@@ -82,6 +83,7 @@ std::shared_ptr<Mesh> clusterVertices(const Mesh& m, int cellsAlong, float& erro
   // would otherwise draw the same triangle twice).
   std::vector<uint32_t> tris;
   std::unordered_set<uint64_t> seen;
+  seen.reserve(m.triangles.size() / 3);
   for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     uint32_t a = remap[m.triangles[t]], b = remap[m.triangles[t + 1]], c = remap[m.triangles[t + 2]];
     if (a == b || b == c || a == c) continue;
