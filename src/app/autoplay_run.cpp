@@ -63,13 +63,15 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform,
   }
   // Cutscenes run inside a step, so the step pictures would only show their end: while one
   // plays, a picture every second of game time, DIR/NNN-cutscene-SS.png (NNN: the step it is in).
-  auto cutsceneShot = [folder = o.screenshotSteps, ref, &platform, shown = 0.0,
+  auto cutsceneShot = [folder = o.screenshotSteps, ref, &platform, &world, shown = 0.0,
                        seconds = 0.0]() mutable -> std::string {
     if (folder.empty() || !autoplay::reads::cutscenePlaying()) {
       shown = seconds = 0.0;
       return {};
     }
-    seconds += platform.frameSeconds();
+    // The world's own frame time: the platform's clock is the wall's, and a slow offscreen
+    // frame would otherwise count as many seconds of the cutscene.
+    seconds += world.unscaledDeltaTime();
     if (seconds + 1e-9 < shown) return {};
     int step = ref ? ref->stepNumber() : 0;
     char name[32];
