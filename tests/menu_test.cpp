@@ -249,6 +249,23 @@ TEST(Menu, CardsShowFoundShardsLocksAndEndAtTheFirstMissingPreview) {
   EXPECT_EQ(m.opened, std::vector<std::string>{"Level2"});
 }
 
+// The list opens on the highest open level's card, whole in view, wherever it stands in the row.
+TEST(Menu, TheListOpensWithTheCurrentLevelsCardInView) {
+  for (int level : {0, 2, 4}) {
+    MenuWorld m(5);
+    prefs().setInt("level", level);
+    ASSERT_TRUE(m.start());
+    m.openList();
+    m.run(0.5);
+    ASSERT_EQ(m.cards(), 5);
+    m.w.ensureService<UIEvents>().layoutAll();
+    Rect v = m.node("LevScroll")->get<ScrollRect>()->viewRect()->canvasRect();
+    Rect r = m.node("Level" + std::to_string(level))->get<UIRect>()->canvasRect();
+    EXPECT_GE(r.x, v.x - 0.5f) << "level " << level;
+    EXPECT_LE(r.x + r.w, v.x + v.w + 0.5f) << "level " << level;
+  }
+}
+
 TEST(Menu, NoPreviewsMakeNoCards) {
   MenuWorld m(0);
   ASSERT_TRUE(m.start());

@@ -127,6 +127,7 @@ class ScrollRect : public BehaviourT<ScrollRect> {
   void setNormalizedPosition(Vec2 n);
   float horizontalNormalizedPosition() { return normalizedPosition().x; }
   void setHorizontalNormalizedPosition(float n);
+  UIRect* viewRect() const;  // the viewport, or this node's rect
 
   bool dragging() const { return dragging_; }
   // Driven by the UI event service with the pointer in canvas units.
@@ -138,7 +139,6 @@ class ScrollRect : public BehaviourT<ScrollRect> {
   void lateUpdate() override;
 
  private:
-  UIRect* viewRect() const;
   bool ready();  // laid out content and viewport
   // Moves the content by a canvas-space offset on the scrolling axes, clamped; returns the
   // offset applied.

@@ -411,9 +411,15 @@ eng::Routine MenuController::FocusOn(Node* objt) {
   if (!card || !scroll || !scroll->content) co_return;
   auto* rect = card->get<eng::UIRect>();
   if (!rect) co_return;
-  float x = rect->anchoredPosition.x, cw = rect->size().x;
-  float W = scroll->content->size().x;
-  if (W > 0) scroll->setHorizontalNormalizedPosition(eng::clamp01((x - 452 + cw / 2) / W));
+  // The card's middle to the view's middle, as far as the list scrolls. The normalised position
+  // runs over the room the content has beyond the view, not over its whole width: over the
+  // whole width the last cards stayed cut off at the right edge, their play sign hidden.
+  eng::UIRect* view = scroll->viewRect();
+  if (!view) co_return;
+  eng::Rect c = scroll->content->canvasRect(), v = view->canvasRect(), r = rect->canvasRect();
+  float room = c.w - v.w;
+  if (room > 0)
+    scroll->setHorizontalNormalizedPosition(eng::clamp01((r.x + r.w / 2 - c.x - v.w / 2) / room));
 }
 
 void MenuController::OnBackKey() {
