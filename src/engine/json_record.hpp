@@ -204,6 +204,33 @@ void read(const RecordJson& j, T& v, const std::string& path) {
   }
 }
 
+// The document parser's error for text it would refuse, or "": the same parse, keeping nothing.
+struct SyntaxCheck : nlohmann::json_sax<RecordJson> {
+  std::string error;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
+    return false;
+  }
+};
+
+inline std::string syntaxError(const std::string& text) {
+  SyntaxCheck check;
+  RecordJson::sax_parse(text, &check, RecordJson::input_format_t::json, true, true);
+  return check.error;
+}
+
 }  // namespace json_detail
 }  // namespace eng
 
@@ -253,6 +280,9 @@ T parseRecord(const std::string& text) {
     throw RecordError("", "not valid JSON: " + fault->what + " at line " +
                               std::to_string(fault->line) + ", column " +
                               std::to_string(fault->column));
+  // Broken text gets the document's own message without the document being built first.
+  if (std::string broken = json_detail::syntaxError(text); !broken.empty())
+    throw RecordError("", "not valid JSON: " + broken);
   RecordJson j;
   try {
     j = RecordJson::parse(text, nullptr, true, true);
