@@ -62,9 +62,20 @@ std::shared_ptr<const Recorder::Steps> Recorder::track() {
   const std::string name = sn + "/track";
   std::string problem;
   try {
-    Steps steps = ParseSteps(Utils::LoadStringRes(name));
-    problem = Unplayable(steps, Global::Process ? &Global::Process->Tasks : nullptr);
-    if (problem.empty()) track_ = std::make_shared<const Steps>(std::move(steps));
+    std::string text = Utils::LoadStringRes(name);
+    // A restart makes a new recorder; the same text need not be parsed again. The tasks may
+    // differ from the last level's, so the replay check runs each time.
+    static struct {
+      std::string name, text;
+      std::shared_ptr<const Steps> steps;
+    } last;
+    if (!last.steps || last.name != name || last.text != text) {
+      last.steps = std::make_shared<const Steps>(ParseSteps(text));
+      last.name = name;
+      last.text = std::move(text);
+    }
+    problem = Unplayable(*last.steps, Global::Process ? &Global::Process->Tasks : nullptr);
+    if (problem.empty()) track_ = last.steps;
   } catch (const std::exception& e) {
     problem = e.what();
   }
