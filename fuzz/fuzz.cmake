@@ -42,6 +42,7 @@ foreach(src ${PAPER_FUZZ_TARGETS})
     add_test(NAME fuzz.${name}
       COMMAND fuzz_${name} -max_total_time=${PAPER_FUZZ_SECONDS} -seed=1 -timeout=30
               -rss_limit_mb=4096 -print_final_stats=1 ${PAPER_FUZZ_CORPUS}/${name}
+              ${PAPER_FUZZ_CORPUS}-whole/${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     # The level target keeps one game for the whole run, on purpose.
     if(name STREQUAL "level_snapshot")

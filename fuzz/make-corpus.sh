@@ -7,10 +7,24 @@ content="$1" resources="$2" seedtool="$3" out="$4"
 made="$out/.made"
 rm -rf "$made"
 "$seedtool" "$made" >/dev/null
+# Whole big records of a level go to OUT_DIR-whole/<target> instead, where pieces of them are in
+# the corpus: they are run once each, as they are, and libFuzzer mutates the pieces (its pace
+# goes with the input's size, and it cuts anything over 1 MB short).
+whole="$out-whole"
+rm -rf "$whole"
 put() {  # put TARGET FILE...
   local t="$1"; shift
-  mkdir -p "$out/$t"
-  for f in "$@"; do [ -f "$f" ] && cp "$f" "$out/$t/$(basename "$(dirname "$f")")_$(basename "$f")"; done
+  mkdir -p "$out/$t" "$whole/$t"
+  for f in "$@"; do
+    [ -f "$f" ] || continue
+    local to="$out/$t"
+    case "$t" in
+      solution_record|snapshot_record|binary_resource) [ "$(stat -c %s "$f")" -gt 65536 ] && to="$whole/$t" ;;
+    esac
+    local name="$(basename "$(dirname "$f")")_$(basename "$f")"
+    [ "$to" = "$out/$t" ] || rm -f "$out/$t/$name"  # left by an older corpus
+    cp "$f" "$to/$name"
+  done
   return 0
 }
 shopt -s nullglob globstar
@@ -32,7 +46,7 @@ put png_image "$content"/**/*.png
 put model_file "$content"/Models/*.glb "$content"/Models/*.gltf
 put binary_resource "$made"/cbor/*.bytes
 put font_file "$resources"/Fonts/*.ttf
-mkdir -p "$out/command_line"
+mkdir -p "$out/command_line" "$whole/command_line"
 printf -- '--scene\nLevel0\n--headless\n--frames\n120\n--fixed-dt\n0.016' >"$out/command_line/headless"
 printf -- '--offscreen\n--window\n1280x720\n--screenshot\nx.png\n--seed\n7\n--lang\nru' >"$out/command_line/offscreen"
 printf -- '--autoplay\n--hints\n--reopen\n--shadows\nlow\n--data-dir\nd' >"$out/command_line/autoplay"

@@ -1,7 +1,7 @@
 // Seeds the game makes rather than ships: a snapshot of every level as it starts (as text and as
 // a binary record), the preferences those starts leave, and short pieces of every recorded
-// solution (a whole one is hundreds of kB, and a fuzzer's pace goes with the input's size). make-corpus.sh puts them with the
-// shipped content into the fuzz corpus.
+// solution and of the big snapshots (a whole one is hundreds of kB, and a fuzzer's pace goes
+// with the input's size). make-corpus.sh puts them with the shipped content into the fuzz corpus.
 //   papershards_fuzz_seeds OUT_DIR
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +47,32 @@ int writePieces(const std::string& level, const std::string& text, const std::st
   return made;
 }
 
+// Pieces of a level's snapshot: all of it but its nodes, and 60 nodes from each quarter of them.
+// A whole one of a big level is over half a MB.
+int writeSnapshotPieces(const std::string& level, const std::string& text, const std::string& out) {
+  game::LevelSaver::AllData whole;
+  try {
+    whole = eng::parseRecord<game::LevelSaver::AllData>(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  const size_t n = whole.level.size();
+  if (n <= 120) return 0;
+  for (size_t k = 0; k < 4; ++k) {
+    game::LevelSaver::AllData piece = whole;
+    const size_t from = k * n / 4, to = std::min(n, from + 60);
+    piece.level.assign(whole.level.begin() + static_cast<long>(from),
+                       whole.level.begin() + static_cast<long>(to));
+    const std::string name = level + "_piece" + std::to_string(k);
+    const std::string pieceText = eng::toJsonText(piece);
+    eng::writeFileAtomic(out + "/snapshot/" + name + ".json", pieceText);
+    const auto bytes = eng::RecordJson::to_cbor(eng::RecordJson::parse(pieceText));
+    eng::writeFileAtomic(out + "/cbor/" + name + ".bytes",
+                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  return 8;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +102,7 @@ int main(int argc, char** argv) {
       eng::writeFileAtomic(out + "/cbor/" + level + ".bytes",
                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       ++made;
+      made += writeSnapshotPieces(level, *text, out);
       if (auto track = eng::loadResourceText(level + "/track"))
         made += writePieces(level, *track, out);
     }

@@ -13,6 +13,13 @@ run_one() {
   mkdir -p "$build/fuzz-crashes/$t"
   local opts=""
   [ "$t" = level_snapshot ] && opts="detect_leaks=0"
+  # The whole big records once each, as they are (libFuzzer runs files given by name whole).
+  local whole=("$build/fuzz-corpus-whole/$t"/*)
+  if [ -e "${whole[0]}" ] && ! ASAN_OPTIONS="$opts" "$build/fuzz_$t" -timeout=120 \
+      -rss_limit_mb=4096 "${whole[@]}" >"$build/fuzz-logs/$t.whole.log" 2>&1; then
+    printf '%-18s FAULT in a whole seed (see %s)\n' "$t" "$build/fuzz-logs/$t.whole.log"
+    return 1
+  fi
   ASAN_OPTIONS="$opts" "$build/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$t/" "$build/fuzz-corpus/$t" \
     >"$build/fuzz-logs/$t.log" 2>&1
