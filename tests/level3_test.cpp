@@ -184,7 +184,9 @@ TEST_F(Level3Rules, TheTriangleKeysCountOneByOneAndOpenTheirChestTogether) {
     report(key);
     EXPECT_TRUE(done("keytri" + std::to_string(k)));
     EXPECT_FALSE(key->get<Collider>()->enabled());
-    if (k < 3) EXPECT_LT(angleBetween(lid->localRotation(), shut), 1.f) << "still shut";
+    if (k < 3) {
+      EXPECT_LT(angleBetween(lid->localRotation(), shut), 1.f) << "still shut";
+    }
   }
   EXPECT_GT(angleBetween(lid->localRotation(), shut), 90.f);
 }

@@ -119,7 +119,9 @@ TEST_F(Level4Rules, ALockOpensAtItsDrumsLength) {
   bool first = true;
   for (Case c : {Case{1, 3, "enter"}, Case{4, 13, "forward2"}}) {
     SCOPED_TRACE(c.lock);
-    if (!first) ASSERT_NO_FATAL_FAILURE(restart());
+    if (!first) {
+      ASSERT_NO_FATAL_FAILURE(restart());
+    }
     first = false;
     lw->level().VagNum(c.lock, c.answer);
     lw->press("agf" + std::to_string(c.lock));

@@ -281,7 +281,9 @@ TEST_F(UIRenderTest, LongLabelsShrinkToFitTheirRectAndShortOnesKeepTheirSize) {
       mids.push_back((q.lo.y + q.hi.y) / 2);
     }
     auto [lo, hi] = std::minmax_element(mids.begin(), mids.end());
-    if (std::string(c.text) == "ЗАНОВО") EXPECT_LT(*hi - *lo, fit * 0.5f) << "word broken";
+    if (std::string(c.text) == "ЗАНОВО") {
+      EXPECT_LT(*hi - *lo, fit * 0.5f) << "word broken";
+    }
   }
   // Past the floor the text stays at the floor (it is then cut, never made unreadable).
   gl::TextStyle st;

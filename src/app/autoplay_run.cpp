@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/platform.hpp"
+#include "app/quit.hpp"
 #include "autoplay/autoplayer.hpp"
 #include "autoplay/game_reads.hpp"
 #include "engine/content.hpp"
@@ -87,7 +88,7 @@ int runAutoplay(const Options& o, eng::World& world, Platform& platform,
       return false;
     }
     ++done;
-    if (!platform.pumpEvents(world) || world.quitRequested()) {
+    if (!platform.pumpEvents(world) || world.quitRequested() || quitSignalled()) {
       ref->stop("the game was closed");
       return false;
     }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "app/platform.hpp"
+#include "app/quit.hpp"
 #include "engine/files.hpp"
 #include "engine/camera.hpp"
 #include "engine/log.hpp"
@@ -42,7 +43,7 @@ int makePreview(eng::World& w, Platform& platform, const std::string& scene) {
     if (!platform.pumpEvents(w)) return false;
     w.tick(platform.frameSeconds());
     platform.present(w);
-    return !w.quitRequested();
+    return !w.quitRequested() && !quitSignalled();
   };
   // The level start-up removes its "Waiter" once done, and what it starts runs as tracked
   // routines; an opening cutscene puts the camera back at the start view when it ends. The

@@ -215,7 +215,6 @@ eng::Routine Autoplayer::aimPatiently(std::function<Aim()> aimer, Aim& out) {
 }
 
 eng::Routine Autoplayer::runStep(const Step& s, uint64_t lastFrame, Outcome& out) {
-  eng::World& w = *world();
   switch (s.kind) {
     case StepKind::Tap:
       co_await tapNode(s.target, out);

@@ -152,7 +152,6 @@ std::shared_ptr<Mesh> readMesh(const Json& j) {
   std::string kind;
   for (auto& item : j.items()) {
     const std::string& k = item.key();
-    const Json& v = item.value();
     if (k == "color" || k == "colors" || k == "triangles") continue;
     if (k != "box" && k != "plane" && k != "quad" && k != "cylinder" && k != "cone" &&
         k != "sphere" && k != "sheet" && k != "vertices")
