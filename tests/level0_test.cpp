@@ -8,10 +8,12 @@
 
 #include "app/content_setup.hpp"
 #include "autoplay/autoplayer.hpp"
+#include "camera/pov.hpp"
 #include "engine/content.hpp"
 #include "engine/physics.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
+#include "engine/render.hpp"
 #include "engine/resources.hpp"
 #include "engine/world.hpp"
 #include "frontend/cutscene.hpp"
@@ -140,7 +142,19 @@ struct Opening {
   bool subtitleSeen = false;
   bool skipOffered = false;
   uint64_t frames = 0;  // when the state was taken: looping animations go on meanwhile
+  int markersDuring = 0;  // walk-here markers shown in the cutscene's frames, at the most
+  int markersAfter = 0;
 };
+
+// Walk-here markers drawn now: points of view with the marker's look on.
+int markersShown(World& w) {
+  int n = 0;
+  for (game::POV* p : w.findAll<game::POV>()) {
+    auto* r = p->node()->get<MeshRenderer>();
+    n += r && r->enabled() && r->sharedMaterial->name == "PovMarker";
+  }
+  return n;
+}
 
 Opening playOpening(bool skip, uint64_t until = 0) {
   World w;
@@ -160,6 +174,7 @@ Opening playOpening(bool skip, uint64_t until = 0) {
     game::LevelUI* ui = game::Global::LevelUI.get();
     if (ui && ui->fadingIn() && sub()) o.subtitleInTheDark = true;
     o.subtitleSeen = o.subtitleSeen || sub();
+    if (game::Cutscene::isPlaying) o.markersDuring = std::max(o.markersDuring, markersShown(w));
     Node* button = ui ? Utils::FindChild(ui->node(), "SkipButton") : nullptr;
     if (button && button->activeSelf()) {
       o.skipOffered = true;
@@ -169,6 +184,7 @@ Opening playOpening(bool skip, uint64_t until = 0) {
   EXPECT_FALSE(game::Cutscene::isPlaying);
   for (int k = 0; k < 120 || w.frame() < until; ++k) w.tick(0);
   o.frames = w.frame();
+  o.markersAfter = markersShown(w);
   o.state = game::Global::Recorder->GetState();
   o.camPos = game::Global::Camera->node()->position();
   o.camRot = game::Global::Camera->node()->rotation();
@@ -185,6 +201,9 @@ TEST(Level0, ASkippedOpeningLeavesTheLevelAsAWatchedOne) {
   ASSERT_EQ(skipped.frames, watched.frames);
   EXPECT_TRUE(watched.skipOffered && skipped.skipOffered) << "the skip button shows after a second";
   EXPECT_TRUE(watched.subtitleSeen);
+  EXPECT_EQ(watched.markersDuring, 0) << "a walk-here marker in the cutscene";
+  EXPECT_GT(watched.markersAfter, 0);
+  EXPECT_EQ(skipped.markersAfter, watched.markersAfter);
   EXPECT_FALSE(watched.subtitleInTheDark) << "subtitles start after the fade-in";
   EXPECT_FALSE(skipped.subtitleSeen && skipped.subtitleInTheDark);
   ASSERT_EQ(watched.state.size(), skipped.state.size());

@@ -7,6 +7,8 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/world.hpp"
+#include "engine/render.hpp"
+#include "frontend/cutscene.hpp"
 #include "frontend/guide.hpp"
 #include "frontend/sound.hpp"
 #include "runtime/cp.hpp"
@@ -53,10 +55,26 @@ void POV::OnUp() {
 }
 
 void POV::lateUpdate() {
+  showMarker();
   std::optional<eng::RaycastHit> hit = TapThisFrame(*world());
   if (hit && hit->node() == node()) {
     Guide::Learned("pov");
     OnUp();
+  }
+}
+
+void POV::showMarker() {
+  // A marker is for walking; a cutscene is watched, and one the camera flies close to fills the
+  // frame. Only the marker's own look goes: a point carried by a prop leaves the prop alone.
+  auto* r = node()->get<eng::MeshRenderer>();
+  if (!r || r->sharedMaterial->name != "PovMarker") return;
+  bool watching = Cutscene::isPlaying;
+  if (watching && r->enabled()) {
+    r->setEnabled(false);
+    markerHidden_ = true;
+  } else if (!watching && markerHidden_) {
+    r->setEnabled(true);
+    markerHidden_ = false;
   }
 }
 

@@ -24,6 +24,11 @@ class POV : public eng::BehaviourT<POV> {
 
   // Taps are read after every update, so an object's press in the same frame is seen.
   void lateUpdate() override;
+
+ private:
+  // Hides the walk-here marker while a cutscene plays, and shows it again after.
+  void showMarker();
+  bool markerHidden_ = false;  // hidden by a cutscene, not by the scene
 };
 
 }  // namespace game
