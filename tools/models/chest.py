@@ -5,7 +5,6 @@ import os
 import sys
 
 import bmesh
-from mathutils import Matrix, Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
@@ -48,14 +47,7 @@ parts.append(c.box("RimB", (W + 0.01, 0.012, 0.05), iron, bevel=0.004, location=
 body = c.join(parts, "Body")
 
 
-def centred(obj, centre):
-    """The object's origin moved to `centre` without moving its mesh (joining leaves it at the
-    first part's)."""
-    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
-    obj.location = centre
-
-
-centred(body, (0, 0, 0))
+c.centred(body, (0, 0, 0))
 
 # The drawer: a tray behind a front panel with a brass pull; its origin is the drawer's centre.
 DW, DD, DH = 1.28, 0.86, 0.24
@@ -71,7 +63,7 @@ drawer = [
                     (0.12, y0 - DD / 2 - 0.04, DC[2]), (0.13, y0 - DD / 2 - 0.0, DC[2])], 0.012, brass),
 ]
 drawer = c.join(drawer, "Drawer")
-centred(drawer, DC)
+c.centred(drawer, DC)
 
 # The lid turns about its hinge at the back top edge, so its node sits there.
 LW, LD = 1.46, 0.94

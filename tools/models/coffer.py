@@ -4,7 +4,6 @@ over its own colliders: Blender's x is the kit's z (its width), -y the kit's -x 
 import os
 import sys
 
-from mathutils import Matrix, Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
@@ -40,13 +39,7 @@ parts.append(c.box("SeamBack", (W - 0.08, 0.008, 0.012), dark, bevel=0.0, locati
 body = c.join(parts, "Body")
 
 
-def centred(obj, centre):
-    """The object's origin moved to `centre` without moving its mesh."""
-    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
-    obj.location = centre
-
-
-centred(body, (0, 0, 0))
+c.centred(body, (0, 0, 0))
 
 # The lid: a board over the whole top, its lip down the front, two iron bands over it and a hasp
 # on the lip above the lock. Its origin is the hinge.
@@ -63,6 +56,6 @@ for s in (-1, 1):
     lid.append(c.box("BandLip%d" % s, (0.08, 0.072, 0.29), iron, bevel=0.0,
                      location=(s * 0.45, D / 2 - 0.98, H - 0.285)))
 lid = c.join(lid, "Lid")
-centred(lid, hinge)
+c.centred(lid, hinge)
 c.bake_occlusion(reach=0.3, strength=0.55)
 c.export("Coffer")

@@ -12,7 +12,7 @@ import sys
 
 import bmesh
 import bpy
-from mathutils import Vector
+from mathutils import Matrix, Vector
 from mathutils.bvhtree import BVHTree
 
 OUT_DIR = None
@@ -185,6 +185,13 @@ def leaf(name, length, width, mat, droop=0.35, segments=6, parent=None, location
     obj = _object(name, bm, mat, parent, location)
     obj.rotation_euler = (0, 0, turn)
     return obj
+
+
+def centred(obj, centre):
+    """The object's origin moved to `centre` without moving its mesh (joining leaves it at the
+    first part's)."""
+    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
+    obj.location = centre
 
 
 def join(objects, name):

@@ -7,7 +7,7 @@ import os
 import sys
 
 import bmesh
-from mathutils import Matrix, Vector
+from mathutils import Matrix
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
@@ -23,11 +23,6 @@ brass = c.material("Brass", (0.85, 0.66, 0.25, 1))
 paint = c.material("Paint", (0.24, 0.42, 0.62, 1))
 
 
-def centred(obj, centre):
-    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
-    obj.location = centre
-
-
 def wall(name, t, length, h, ox):
     """A whitewashed wall t thick along y, standing on the ground, its origin at its middle."""
     p = [
@@ -36,7 +31,7 @@ def wall(name, t, length, h, ox):
         c.box(name + "Coping", (t + 0.1, length + 0.06, 0.1), white, bevel=0.02, segments=1, location=(ox, 0, h - 0.02)),
     ]
     o = c.join(p, name)
-    centred(o, (ox, 0, h / 2))
+    c.centred(o, (ox, 0, h / 2))
     return o
 
 
@@ -51,7 +46,7 @@ lin = [
     c.box("LintelSill", (2.9, 0.4, 0.08), dark, bevel=0.01, segments=1, location=(0, -10, 0)),
 ]
 lin = c.join(lin, "ShrineLintel")
-centred(lin, (0, -10, 0.4))
+c.centred(lin, (0, -10, 0.4))
 
 # The roof over the house, its eaves at the origin's height, ridge along x.
 bm = bmesh.new()
@@ -68,7 +63,7 @@ bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
 roof = c._object("RoofTiles", bm, tile)
 eave = c.box("RoofEave", (W + 0.1, D + 0.1, 0.15), white, bevel=0.02, segments=1, location=(ox, oy, -0.15))
 roof = c.join([roof, eave], "ShrineRoof")
-centred(roof, (ox, oy, 0))
+c.centred(roof, (ox, oy, 0))
 
 # A disc door: planks 0.2 thick (along x) under two iron bands, 1.4 wide, 3.2 high.
 door = [c.box("DoorSlab", (0.16, 1.4, 3.2), wood, bevel=0.02, segments=1, location=(0, -30, 0))]
@@ -81,7 +76,7 @@ for z in (0.8 + 0.4, 1.6 + 0.4, 0.15, 3.0):
         door.append(c.box("Band%d%d" % (int(z * 10), s), (0.02, 1.42, 0.06), iron, bevel=0.0,
                           location=(s * 0.09, -30, z)))
 door = c.join(door, "ShrineDoor")
-centred(door, (0, -30, 1.6))
+c.centred(door, (0, -30, 1.6))
 
 # The mallet on its pivot: a handle up its y, the head across at the top.
 mallet = [
@@ -96,7 +91,7 @@ ring.data.transform(Matrix.Rotation(1.5708, 4, 'Y'))
 ring.location = (0, -40, 0.92)
 mallet += [head, ring]
 mallet = c.join(mallet, "Mallet")
-centred(mallet, (0, -40, 0))
+c.centred(mallet, (0, -40, 0))
 
 # The bell's beam, origin at its middle, hung from the roof by two posts, the yoke under it.
 beam = [
@@ -107,7 +102,7 @@ for s in (-1, 1):
     beam.append(c.box("Hanger%d" % s, (0.1, 0.12, 1.1), dark, bevel=0.01, segments=1,
                       location=(s * 0.7, -50, 0.08)))
 beam = c.join(beam, "BellBeam")
-centred(beam, (0, -50, 0))
+c.centred(beam, (0, -50, 0))
 
 # The cupboard standing on the ground, front -y: its body (no door) and the door on its hinge
 # at the right front edge, the door reaching 1.2 to the left of it.
@@ -121,7 +116,7 @@ for s in (-1, 1):
     cup.append(c.box("CupSide%d" % s, (0.06, 0.7, 2.2), wood, bevel=0.01, segments=1,
                      location=(s * 0.64, CY + 0.03, 0)))
 cup = c.join(cup, "CupboardBody")
-centred(cup, (0, CY, 0))
+c.centred(cup, (0, CY, 0))
 cd = [
     c.box("CupDoor", (1.2, 0.06, 2.2), wood, bevel=0.012, segments=1, location=(0.6, CY - 70, -1.1)),
     c.tube("CupKnob", [(1.08, CY - 70 - 0.03, 0.0), (1.08, CY - 70 - 0.08, 0.0)], 0.025, brass, sides=8),
@@ -130,7 +125,7 @@ for z in (-0.95, 0.1):
     cd.append(c.box("CupPanel%d" % int(z * 10), (0.9, 0.02, 0.8), dark, bevel=0.0,
                     location=(0.6, CY - 70 - 0.035, z)))
 cd = c.join(cd, "CupboardDoor")
-centred(cd, (0, CY - 70, 0))
+c.centred(cd, (0, CY - 70, 0))
 
 # Steps up to the loft: four treads rising toward +y, 1 wide, 1 high, 2 deep, about the middle.
 st = []
@@ -138,7 +133,7 @@ for k in range(4):
     st.append(c.box("Step%d" % k, (1.0, 2.0 - 0.5 * k, 0.25), wood if k % 2 else dark, bevel=0.015,
                     segments=1, location=(0, -80 + 0.25 * k, 0.25 * k)))
 st = c.join(st, "Stairs")
-centred(st, (0, -80, 0.5))
+c.centred(st, (0, -80, 0.5))
 
 # The plank fence before the house: 8 wide, 3 high, about its middle.
 fence = []
@@ -152,7 +147,7 @@ for z in (0.5, 2.2):
 for x in (-4.0, 0.0, 4.0):
     fence.append(c.box("Post%d" % int(x), (0.16, 0.16, 3.0), dark, bevel=0.0, location=(x, -90 + 0.08, 0)))
 fence = c.join(fence, "Fence")
-centred(fence, (0, -90, 1.5))
+c.centred(fence, (0, -90, 1.5))
 
 c.bake_occlusion(reach=0.35, strength=0.5)
 c.export("Level3_House")

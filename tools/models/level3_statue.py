@@ -6,7 +6,7 @@ import math
 import os
 import sys
 
-from mathutils import Matrix, Vector
+from mathutils import Matrix
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
@@ -37,12 +37,7 @@ for s in (-1, 1):
 body = c.join(body, "Body")
 
 
-def centred(obj, centre):
-    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
-    obj.location = centre
-
-
-centred(body, (0, 0, 0))
+c.centred(body, (0, 0, 0))
 
 # The head about its centre, at the height it has on the body.
 HZ = 1.95
@@ -56,6 +51,6 @@ head = [
 for s in (-1, 1):
     head.append(c.box("Eye%d" % s, (0.11, 0.02, 0.05), carved, bevel=0.0, location=(s * 0.12, -0.301, HZ - 0.02)))
 head = c.join(head, "Head")
-centred(head, (0, 0, HZ))
+c.centred(head, (0, 0, HZ))
 c.bake_occlusion(reach=0.3, strength=0.55)
 c.export("Level3_Statue")

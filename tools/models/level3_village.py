@@ -7,7 +7,6 @@ import os
 import sys
 
 import bmesh
-from mathutils import Matrix, Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common as c  # noqa: E402
@@ -20,11 +19,6 @@ tile = c.material("Terracotta", (0.72, 0.34, 0.22, 1))
 blue = c.material("DoorBlue", (0.24, 0.42, 0.62, 1))
 frame = c.material("Frame", (0.55, 0.38, 0.24, 1))
 dark = c.material("Dark", (0.16, 0.14, 0.14, 1))
-
-
-def centred(obj, centre):
-    obj.data.transform(Matrix.Translation(Vector(obj.location) - Vector(centre)))
-    obj.location = centre
 
 
 def hip_roof(name, w, d, h, over, mat, location):
@@ -64,7 +58,7 @@ def house(name, w, d, h, offset):
         p.append(c.box(name + "Shutter%d" % s, (0.26, 0.04, 0.62), blue, bevel=0.0,
                        location=(ox + w * 0.25 + s * 0.39, -d / 2 - 0.02, h * 0.5 - 0.01)))
     o = c.join(p, name)
-    centred(o, (ox, 0, 0))
+    c.centred(o, (ox, 0, 0))
     o.location = (ox, 0, 0)
     return o
 
@@ -80,7 +74,7 @@ def wall(name, t, length, h, offset):
         c.box(name + "Coping", (t + 0.12, length + 0.06, 0.12), tile, bevel=0.02, segments=1, location=(ox, 0, z0 + h - 0.02)),
     ]
     o = c.join(p, name)
-    centred(o, (ox, 0, h / 2))
+    c.centred(o, (ox, 0, h / 2))
     return o
 
 
